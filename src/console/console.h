@@ -1,0 +1,93 @@
+// The console: the one place the dialogue reads answers from and writes prompts to.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+/// Thrown by a read when standard input has ended and the dialogue still needs an answer.
+/// The command running the interview catches it, says so in one line on standard error,
+/// writes no document and ends with exit status 2.
+struct InputEnded {};
+
+/// A source of raw bytes (standard input, or a string in tests).
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  /// Reads at most `size` bytes into `buffer`; returns how many, 0 at the end of input.
+  /// Never throws; an error counts as the end of input.
+  virtual size_t read(char* buffer, size_t size) = 0;
+};
+
+/// A sink of raw bytes; every call reaches its destination before it returns (no buffering).
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+/// The terminal facilities of the password prompt, behind one interface so that the echo-off
+/// path runs in a real pseudo-terminal in tests and everything else without one.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  /// True when standard input is a terminal.
+  virtual bool inputIsTerminal() = 0;
+  /// Switches echo off (keeping canonical input and signals, CR mapped to LF) until the returned
+  /// guard is destroyed; the saved settings are also put back if a signal ends the process.
+  /// Returns null and sets `*error` when the settings cannot be read or applied.
+  virtual std::unique_ptr<struct EchoGuard> echoOff(std::string* error) = 0;
+};
+
+/// Restores the terminal settings it was made for when destroyed.
+struct EchoGuard {
+  virtual ~EchoGuard() = default;
+};
+
+/// Input, output and colour of the dialogue. Every prompt routine takes one by reference;
+/// no routine touches the process's streams directly.
+class Console {
+ public:
+  /// `terminal` may be null: the password is then read as one line from `in`.
+  Console(ByteSource& in, ByteSink& out, ByteSink& err, Terminal* terminal, bool colour);
+
+  /// Writes `text` to standard output as it stands.
+  void print(std::string_view text);
+  /// Writes `text` to standard error as it stands.
+  void printError(std::string_view text);
+  /// Writes one empty line to standard error: the spacing line between questions.
+  void blank();
+  /// `text` and a line feed on standard output, in red when colour is on.
+  void redLine(std::string_view text);
+  /// `text` and a line feed on standard output, in blue when colour is on.
+  void blueLine(std::string_view text);
+  bool colour() const { return colour_; }
+
+  /// The one-word read. Returns false when a line feed or the end of input came before any
+  /// word (then `*word` is untouched); otherwise stores the word, consumes the rest of the
+  /// line including its line feed, and returns true. Never throws.
+  bool readWord(std::string* word);
+  /// True once the input has ended and every byte of it has been consumed.
+  bool atEnd();
+  /// The one-line read: the next line, trimmed of white space. Throws InputEnded when the
+  /// input has ended with nothing left to read.
+  std::string readLine();
+  /// Reads a password: from the terminal with echo off when input is a terminal, otherwise as
+  /// one line. Returns false and sets `*error` when the terminal read fails. Throws InputEnded
+  /// at the end of input.
+  bool readPassword(std::string* password, std::string* error);
+
+ private:
+  ByteSource& in_;
+  ByteSink& out_;
+  ByteSink& err_;
+  Terminal* terminal_;
+  bool colour_;
+  std::string buffer_;
+  size_t pos_ = 0;
+  bool ended_ = false;
+};
+
+/// The console on the process's descriptors 0, 1 and 2, made at first use. Colour is off when
+/// NO_COLOR is non-empty, TERM is "dumb", or standard output is not a terminal.
+Console& processConsole();

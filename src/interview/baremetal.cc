@@ -1,0 +1,3 @@
+#include "interview/baremetal.h"
+
+int baremetalYAML(Console&, const InterviewFlags&) { return 0; }

@@ -1,0 +1,3 @@
+#include "interview/eks.h"
+
+int eksYAML(Console&, const InterviewFlags&) { return 0; }

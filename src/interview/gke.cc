@@ -1,0 +1,3 @@
+#include "interview/gke.h"
+
+int gkeYAML(Console&, const InterviewFlags&) { return 0; }
