@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/text.h"
+
 /// Thrown by a read when standard input has ended and the dialogue still needs an answer.
 /// The command running the interview catches it, says so in one line on standard error,
 /// writes no document and ends with exit status 2.
@@ -23,6 +25,7 @@ class ByteSource {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
+  /// Writes all of `bytes`; a failure to write is not reported.
   virtual void write(std::string_view bytes) = 0;
 };
 
@@ -61,6 +64,7 @@ class Console {
   void redLine(std::string_view text);
   /// `text` and a line feed on standard output, in blue when colour is on.
   void blueLine(std::string_view text);
+  /// True when red and blue lines carry colour sequences.
   bool colour() const { return colour_; }
 
   /// The one-word read. Returns false when a line feed or the end of input came before any
@@ -78,6 +82,16 @@ class Console {
   bool readPassword(std::string* password, std::string* error);
 
  private:
+  /// Reads the next chunk of input onto the buffer, first dropping what has been consumed.
+  /// Returns false, and marks the input ended, when the source has nothing more.
+  bool fill();
+  /// Decodes the next character without consuming it; false at the end of input.
+  bool peekChar(DecodedChar* c);
+  /// Consumes everything up to and including the next line feed, or to the end of input.
+  void skipRestOfLine();
+  /// The echo-off read of a password on a terminal, byte by byte through the buffer.
+  std::string readTerminalPassword();
+
   ByteSource& in_;
   ByteSink& out_;
   ByteSink& err_;
@@ -87,6 +101,11 @@ class Console {
   size_t pos_ = 0;
   bool ended_ = false;
 };
+
+/// The colour decision: off when `noColor` (the value of NO_COLOR, null when unset) is
+/// non-empty, when `term` (the value of TERM) is exactly "dumb", or when standard output is not a
+/// terminal; on otherwise.
+bool colourWanted(const char* noColor, const char* term, bool outputIsTerminal);
 
 /// The console on the process's descriptors 0, 1 and 2, made at first use. Colour is off when
 /// NO_COLOR is non-empty, TERM is "dumb", or standard output is not a terminal.

@@ -1,0 +1,160 @@
+#include "console/prompts.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "console/text.h"
+
+namespace {
+
+// Reads one word for a routine that would otherwise ask again for ever: with nothing left to
+// read there is no answer to wait for.
+void readAnswer(Console& console, std::string* answer) {
+  if (console.atEnd()) throw InputEnded{};
+  console.readWord(answer);
+}
+
+// An optional sign, then one or more ASCII digits and nothing else, within the 64-bit range.
+bool parseInt64(std::string_view text, int64_t* value) {
+  std::string digits;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    if (text[0] == '-') digits = "-";
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  digits.append(text);
+  const char* end = digits.data() + digits.size();
+  auto [stop, error] = std::from_chars(digits.data(), end, *value);
+  return error == std::errc() && stop == end;
+}
+
+// Only ASCII letters change: no other character lower-cases to a letter of "yes" or "no", so
+// the answer is judged as a full Unicode mapping would judge it, and other bytes stay intact.
+void lowerASCII(std::string* text) {
+  for (char& c : *text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+}  // namespace
+
+std::string promptWithDefault(Console& console, std::string_view message,
+                              std::string_view defaultValue) {
+  console.print(std::string(message).append(" (default: ").append(defaultValue).append("): "));
+  std::string answer;
+  console.readWord(&answer);
+  return answer.empty() ? std::string(defaultValue) : answer;
+}
+
+int64_t promptIntWithDefault(Console& console, std::string_view message, int64_t defaultValue) {
+  std::string shown = std::to_string(defaultValue);
+  console.print(std::string(message).append(" (default: ").append(shown).append("): "));
+  std::string answer;
+  console.readWord(&answer);
+  if (answer.empty()) return defaultValue;
+  int64_t value;
+  if (parseInt64(answer, &value)) return value;
+  console.redLine("Invalid input, using default value: " + shown);
+  return defaultValue;
+}
+
+bool promptBool(Console& console, std::string_view message, std::string_view docLink) {
+  // Kept across attempts: an empty line after a refused word is refused like that word.
+  std::string answer;
+  for (;;) {
+    console.print(std::string(message).append(" (yes/no) : "));
+    readAnswer(console, &answer);
+    lowerASCII(&answer);
+    if (answer == "yes" || answer == "y") return true;
+    if (answer == "no" || answer == "n") return false;
+    console.redLine("Invalid input. Please enter 'yes', 'no', 'y', or 'n'.");
+    console.blueLine(docLink);
+  }
+}
+
+std::string promptNonEmpty(Console& console, std::string_view message, std::string_view docLink) {
+  std::string answer;
+  for (;;) {
+    console.print(message);
+    readAnswer(console, &answer);
+    if (!answer.empty()) return answer;
+    console.redLine("This field cannot be empty. Please provide a value.");
+    console.blueLine(docLink);
+  }
+}
+
+std::string promptPassword(Console& console, std::string_view promptText) {
+  for (;;) {
+    console.print(promptText);
+    std::string password, error;
+    if (!console.readPassword(&password, &error)) {
+      console.redLine("\nError reading password: " + error);
+      continue;
+    }
+    std::string_view trimmed = trimWhiteSpace(password);
+    if (trimmed.empty()) {
+      console.redLine("\nPassword cannot be empty. Please enter a valid password.");
+      continue;
+    }
+    // The operator's Enter was not echoed.
+    console.print("\n");
+    return encodeBase64(trimmed);
+  }
+}
+
+std::string encodeBase64(std::string_view input) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((input.size() + 2) / 3 * 4);
+  size_t i = 0;
+  const auto byte = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(input[at]));
+  };
+  for (; i + 3 <= input.size(); i += 3) {
+    uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    out += kAlphabet[group >> 18];
+    out += kAlphabet[group >> 12 & 63];
+    out += kAlphabet[group >> 6 & 63];
+    out += kAlphabet[group & 63];
+  }
+  if (size_t rest = input.size() - i; rest > 0) {
+    uint32_t group = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+    out += kAlphabet[group >> 18];
+    out += kAlphabet[group >> 12 & 63];
+    out += rest == 2 ? kAlphabet[group >> 6 & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::vector<std::string> promptMultipleValues(Console& console, std::string_view message,
+                                              std::string_view docLink) {
+  const RE2 subnetRe("^subnet-[a-f0-9]{8,17}$");
+  for (;;) {
+    console.print(
+        std::string(message).append(" (e.g., subnet-12345678,subnet-90abcdef,subnet-1a2b3c4d): "));
+    std::string line = console.readLine();
+    std::vector<std::string> ids;
+    std::string_view rest = line;
+    for (;;) {
+      size_t comma = rest.find(',');
+      ids.emplace_back(trimWhiteSpace(rest.substr(0, comma)));
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    auto refused = std::find_if(ids.begin(), ids.end(), [&](const std::string& id) {
+      return !RE2::PartialMatch(id, subnetRe);
+    });
+    if (refused == ids.end()) return ids;
+    console.redLine("Invalid subnet ID: " + *refused +
+                    ". Please enter valid subnet IDs (e.g., "
+                    "subnet-12345678,subnet-90abcdef,subnet-1a2b3c4d).");
+    console.blueLine(docLink);
+  }
+}

@@ -1,0 +1,41 @@
+// The basic prompt routines. Each prints one question on the console, reads the answer, and
+// asks again until it has one it accepts; none reports a failure to its caller.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+/// Asks `message` with its default and returns the first word of the answer, or `defaultValue`
+/// for an empty answer or at the end of input. Never asks again.
+std::string promptWithDefault(Console& console, std::string_view message,
+                              std::string_view defaultValue);
+
+/// Asks `message` with its default and returns the answer as a decimal signed 64-bit integer;
+/// an empty answer or the end of input gives `defaultValue` silently, an answer that is no such
+/// integer gives it with a red line. Never asks again.
+int64_t promptIntWithDefault(Console& console, std::string_view message, int64_t defaultValue);
+
+/// Asks a yes/no question until the answer is yes, y, no or n in any case. Throws InputEnded
+/// when the input ends before such an answer.
+bool promptBool(Console& console, std::string_view message, std::string_view docLink);
+
+/// Asks `message` until the answer is a non-empty word, and returns it. Throws InputEnded when
+/// the input ends first.
+std::string promptNonEmpty(Console& console, std::string_view message, std::string_view docLink);
+
+/// Asks for a password (with echo off on a terminal) until it is not empty after trimming, and
+/// returns the base64 form of the trimmed password; the password itself is never printed.
+/// Throws InputEnded when the input ends first.
+std::string promptPassword(Console& console, std::string_view promptText);
+
+/// The standard base64 form (RFC 4648, padded) of the bytes of `input`.
+std::string encodeBase64(std::string_view input);
+
+/// Asks for a comma-separated list of subnet IDs on one line until every piece is one, and
+/// returns the trimmed pieces in the order typed. Throws InputEnded when the input ends first.
+std::vector<std::string> promptMultipleValues(Console& console, std::string_view message,
+                                              std::string_view docLink);
