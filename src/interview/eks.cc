@@ -1,3 +1,206 @@
 #include "interview/eks.h"
 
-int eksYAML(Console&, const InterviewFlags&) { return 0; }
+#include <string>
+#include <vector>
+
+#include "console/pattern_prompts.h"
+#include "console/prompts.h"
+#include "document/layouts.h"
+#include "interview/steps.h"
+
+namespace {
+
+// The operator's choice between certificates held in ACM and own certificates decides both who
+// generates the controller's certificate and whether an external load balancer terminates TLS.
+void askCertificates(Console& console, ConfigData& data) {
+  data.CertsEnable = promptBool(
+      console, "Do you have SSL certificates for the provided fully qualified domain name (FQDN) ",
+      docLink("#ssl-certificates-configuration"));
+  console.blank();
+  // Unless own certificates are given, the certificate and key stay empty, as the record was
+  // made; so does the ACM ARN unless ACM is chosen.
+  if (!data.CertsEnable) {
+    data.GenerateSelfSignedCerts = true;
+    data.ExternalLB = false;
+    return;
+  }
+  data.Certificates = promptBool(console, " Are you using AWS ACM for SSL certificates ",
+                                 docLink("#ssl-certificates"));
+  console.blank();
+  if (data.Certificates) {
+    data.GenerateSelfSignedCerts = true;
+    data.ACMArn = promptACMARN(
+        console, " Provide the ACM ARN for the provided FQDN : ", docLink("#ssl-certificates"));
+    console.blank();
+    data.ExternalLB = true;
+  } else {
+    data.GenerateSelfSignedCerts = false;
+    askOwnCertificate(console, data);
+    data.ExternalLB = false;
+  }
+}
+
+void askServices(Console& console, ConfigData& data) {
+  data.OpensearchEnabled = promptBool(
+      console, "Would you like to configure AWS OpenSearch : ", docLink("#enable-opensearch"));
+  console.blank();
+  if (data.OpensearchEnabled) {
+    data.OpensearchEndpoint = promptOpenSearchEndpoint(
+        console, " Provide the OpenSearch endpoint : ", docLink("#opensearch-domain-endpoint"));
+    console.blank();
+    data.OpensearchUserName = promptNonEmpty(
+        console, " Provide the OpenSearch user name : ", docLink("#opensearch-username"));
+    console.blank();
+    data.OpensearchUserPassword = promptPassword(console, " Provide the OpenSearch password : ");
+    console.blank();
+    data.OpensearchRegion =
+        promptNonEmpty(console, " Provide the OpenSearch region : ", docLink("#opensearch-region"));
+    console.blank();
+  }
+
+  data.DNSEnabled =
+      promptBool(console, "Would you like to configure the external DNS(Route53) ", "");
+  console.blank();
+  if (data.DNSEnabled) {
+    data.DNSRoleArn = promptIAMRoleARN(console, " Provide DNS IAM role arn : ", "");
+    console.blank();
+    data.HostedZoneID = promptNonEmpty(console, " Provide the hosted zone ID : ", "");
+    console.blank();
+  }
+
+  data.KarepnterEnabled =
+      promptBool(console, "Would you like to configure karpenter service for the controller ",
+                 docLink("#enable-karpenter"));
+  console.blank();
+  if (data.KarepnterEnabled) {
+    data.KarepnterRoleARN = promptIAMRoleARN(
+        console, " Provide the karpenter role arn : ", docLink("#karpenter-role-arn"));
+    console.blank();
+    data.ClusterEndpoint = promptClusterEndpoint(
+        console, " Provide the EKS cluster endpoint : ", docLink("#eks-cluster-endpoint"));
+    console.blank();
+  }
+
+  data.IrsaRoleEnabled =
+      promptBool(console, "Configure IRSA role to provision clusters ", docLink("#enable-irsa"));
+  console.blank();
+  if (data.IrsaRoleEnabled) {
+    data.IrsaRoleArn =
+        promptIAMRoleARN(console, " Provide the IRSA role arn : ", docLink("#irsa-role-arn"));
+    console.blank();
+  }
+}
+
+void askEAASAndAMP(Console& console, ConfigData& data) {
+  data.EAASEnabled =
+      promptBool(console, "Would you like to configure EAAS service : ", docLink("#eaas-enable"));
+  console.blank();
+  if (data.EAASEnabled) {
+    data.EAASBucketName = promptNonEmpty(
+        console, "Provide the s3 bucket name to save activity logs of EAAS service : ", "");
+    console.blank();
+    data.EAASBucketRegion =
+        promptNonEmpty(console, "Provide the EAAS bucket region : ", docLink("#s3-bucket-region"));
+    console.blank();
+    data.EAASRoleARN =
+        promptNonEmpty(console, "Provide the EAAS role arn : ", docLink("#role-arn"));
+    console.blank();
+  }
+
+  data.AMPEnabled = promptBool(
+      console, "Would you like to configure Amazon Managed Prometheus for the controller ",
+      docLink("#enable-amazon-managed-prometheus-amp", "Visit [", "] for more info"));
+  console.blank();
+  if (data.AMPEnabled) {
+    data.AMPWorkSpaceID = promptNonEmpty(
+        console, " Provide the AMP workspace ID (e.g., ws-h046j0s0-ui39-4bsc-90fu-012dfabb2y0e) : ",
+        docLink("#amp-workspace-id"));
+    console.blank();
+    data.IngestRoleArn = promptIAMRoleARN(
+        console, " Provide the ingest role arn for AMP : ", docLink("#amp-ingest-role-arn"));
+    console.blank();
+    data.QueryRoleArn = promptIAMRoleARN(
+        console, " Provide the query role arn for AMP : ", docLink("#amp-query-role-arn"));
+    console.blank();
+    data.AMPRegion =
+        promptNonEmpty(console, " Provide the AMP region : ", docLink("#prometheus-region"));
+    console.blank();
+  }
+}
+
+std::string joinWithBlanks(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (!joined.empty()) joined += ' ';
+    joined += word;
+  }
+  return joined;
+}
+
+}  // namespace
+
+ConfigData askEKS(Console& console, const InterviewFlags& flags) {
+  ConfigData data;
+  askOpening(console, flags, data);
+  data.EFSFilesystemID =
+      promptEFSFileSystemID(console, "Provide the EFS filesystem id ", docLink("#file-system-id"));
+  console.blank();
+  data.EFSRoleARN =
+      promptIAMRoleARN(console, "Provide the EFS role arn : ", docLink("#efs-role-arn"));
+  console.blank();
+  data.ClusterName = promptNonEmpty(console, "Provide the EKS cluster name : ", "");
+  console.blank();
+  data.LBControllerRoleARN = promptIAMRoleARN(
+      console, "Provide the load balancer IAM role arn : ", docLink("#load-balancer-role-arn"));
+  console.blank();
+  std::vector<std::string> subnets =
+      promptMultipleValues(console, "Provide the subnet ID's for the load balancer to create : ",
+                           docLink("#load-balancer-subnets"));
+  console.blank();
+  data.LBSubnetIDS = joinWithBlanks(subnets);
+
+  // The first advanced question points at the further-advanced help on EKS.
+  data.advancedConfigEnabled =
+      promptBool(console, "Would you like to enable advanced configuration ",
+                 docLink("#more-advanced-configurations"));
+  console.blank();
+  if (!data.advancedConfigEnabled) {
+    // Every optional service stays off, as the record was made.
+    data.HA = true;
+    data.Size = "S";
+    data.GenerateSelfSignedCerts = true;
+    return data;
+  }
+
+  askHAAndSize(console, Platform::EKS, data);
+  askCustomRegistry(console, Platform::EKS, data);
+  data.ExternalDatabseEnabled =
+      promptBool(console, "Would you like to configure the external database(RDS) ",
+                 docLink("#enable-external-database"));
+  console.blank();
+  if (data.ExternalDatabseEnabled) {
+    data.DatabaseEndpoint =
+        promptdatabaseEndpoint(console, " Provide the RDS endpoint : ", docLink("#database-host"));
+    console.blank();
+  }
+  askCertificates(console, data);
+  askServices(console, data);
+
+  data.MoreadvancedConfigEnabled =
+      promptBool(console, "Would you like to enable More advanced configuration ",
+                 docLink("#more-advanced-configurations"));
+  console.blank();
+  if (data.MoreadvancedConfigEnabled) {
+    askBackupRestore(console, Platform::EKS, data);
+    askTsdbBackup(console, Platform::EKS, data);
+    askNamespaceLabels(console, data);
+    askPodTolerations(console, Platform::EKS, data);
+    askEAASAndAMP(console, data);
+  }
+  return data;
+}
+
+int eksYAML(Console& console, const InterviewFlags& flags) {
+  ConfigData data = askEKS(console, flags);
+  return writeDocument(console, data, eksLayout, flags);
+}

@@ -1,3 +1,75 @@
 #include "interview/gke.h"
 
-int gkeYAML(Console&, const InterviewFlags&) { return 0; }
+#include "console/pattern_prompts.h"
+#include "console/prompts.h"
+#include "document/layouts.h"
+#include "interview/steps.h"
+
+ConfigData askGKE(Console& console, const InterviewFlags& flags) {
+  ConfigData data;
+  askOpening(console, flags, data);
+  data.NFSServerAddress =
+      promptIP(console, "Provide the Filestore NFS IP address : ", docLink("#nfs-server"));
+  console.blank();
+
+  data.advancedConfigEnabled =
+      promptBool(console, "Would you like to enable advanced configuration ",
+                 docLink("#advanced-configurations"));
+  console.blank();
+  if (!data.advancedConfigEnabled) {
+    // The size question offers M, but a declined block falls back to S like the other platforms;
+    // every optional service stays off, as the record was made.
+    data.HA = true;
+    data.Size = "S";
+    data.GenerateSelfSignedCerts = true;
+    return data;
+  }
+
+  askHAAndSize(console, Platform::GKE, data);
+  askCustomRegistry(console, Platform::GKE, data);
+  data.ExternalDatabseEnabled =
+      promptBool(console, "Would you like to configure the external database(SQL)? ",
+                 docLink("#enable-external-database"));
+  console.blank();
+  if (data.ExternalDatabseEnabled) {
+    data.DatabaseEndpoint = promptIP(
+        console,
+        " Provide the private IP address of the database instance : ", docLink("#database-host"));
+    console.blank();
+  }
+
+  // No GKE path puts TLS on an external load balancer: ExternalLB stays false as the record was
+  // made, whether the certificates are the operator's own or self-signed.
+  data.CertsEnable = promptBool(
+      console, "Do you have SSL certificates for the provided fully qualified domain name (FQDN) ",
+      docLink("#ssl-certificates-configuration"));
+  console.blank();
+  data.GenerateSelfSignedCerts = !data.CertsEnable;
+  if (data.CertsEnable) askOwnCertificate(console, data);
+
+  data.IrsaRoleEnabled =
+      promptBool(console, "Configure IRSA role to provision clusters ", docLink("#enable-irsa"));
+  console.blank();
+  if (data.IrsaRoleEnabled) {
+    data.IrsaRoleArn = promptGKEServiceAccount(
+        console, " Provide the IRSA service account arn : ", docLink("#irsa-role-arn"));
+    console.blank();
+  }
+
+  data.MoreadvancedConfigEnabled =
+      promptBool(console, "Would you like to enable More advanced configuration ",
+                 docLink("#more-advanced-configurations"));
+  console.blank();
+  if (data.MoreadvancedConfigEnabled) {
+    askBackupRestore(console, Platform::GKE, data);
+    askTsdbBackup(console, Platform::GKE, data);
+    askNamespaceLabels(console, data);
+    askPodTolerations(console, Platform::GKE, data);
+  }
+  return data;
+}
+
+int gkeYAML(Console& console, const InterviewFlags& flags) {
+  ConfigData data = askGKE(console, flags);
+  return writeDocument(console, data, gkeLayout, flags);
+}

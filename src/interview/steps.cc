@@ -1,0 +1,340 @@
+#include "interview/steps.h"
+
+#include <cstdint>
+#include <string>
+
+#include "console/certificate_prompts.h"
+#include "console/pattern_prompts.h"
+#include "console/prompts.h"
+#include "document/writer.h"
+#include "settings/settings.h"
+
+namespace {
+
+// What the shared steps say differently on each platform.
+struct PlatformTexts {
+  std::string_view sizePrompt;
+  std::string_view sizeDefault;
+  // GKE frames every size question with spacing lines; the others space the whole loop once.
+  bool blanksInsideSizeLoop;
+  bool blankAfterBadRegistryType;
+  std::string_view backupEnablePrompt;
+  std::string_view backupEnableAnchor;
+  std::string_view restorePrompt;
+  std::string_view backupNamePrompt;
+  std::string_view backupBucketPrompt;
+  std::string_view tolerationKeyPrompt;
+  std::string_view tolerationOperatorPrompt;
+  std::string_view badOperatorLine;
+  std::string_view badEffectLine;
+};
+
+constexpr std::string_view kLongSizePrompt =
+    "Select the size of your controller deployment (Small/S: 16 CPU/64GB, Medium/M: 32 CPU/64GB, "
+    "Large/L: 48 CPU/72GB):";
+
+constexpr PlatformTexts kEKSTexts = {
+    kLongSizePrompt,
+    "S",
+    false,
+    false,
+    "Would you like to configure backup and restore for the controller ",
+    "#backup-and-restore",
+    " Do you want to restore from a previous backup ",
+    " Provide the name of the latest backup for the controller restore : ",
+    " Provide the name of the S3 bucket for storing backups : ",
+    "  Provide  pod toleration key : ",
+    "  Provide  pod toleration operator (Exists/Equal) : ",
+    "Invalid operator. Please enter 'Exists' or 'Equal'.",
+    "Invalid effect. Please enter 'NoSchedule', 'PreferNoSchedule', or 'NoExecute'.",
+};
+
+constexpr PlatformTexts kGKETexts = {
+    "Select the size of your controller deployment : (Small/S - Medium/M - Large/L)",
+    "M",
+    true,
+    true,
+    kEKSTexts.backupEnablePrompt,
+    kEKSTexts.backupEnableAnchor,
+    kEKSTexts.restorePrompt,
+    " Provide the name of the latest backup for the controller to restore : ",
+    " Provide the name of the cloud storage bucket name for storing backups : ",
+    kEKSTexts.tolerationKeyPrompt,
+    kEKSTexts.tolerationOperatorPrompt,
+    kEKSTexts.badOperatorLine,
+    kEKSTexts.badEffectLine,
+};
+
+constexpr PlatformTexts kAirgapTexts = {
+    kLongSizePrompt,
+    "S",
+    false,
+    false,
+    "Would you like to configure backup and restore for the controller? ",
+    "#enable-backup",
+    " Do you want to restore from a previous backup? ",
+    kEKSTexts.backupNamePrompt,
+    kEKSTexts.backupBucketPrompt,
+    "  Provide  pod toleration key: ",
+    "  Provide  pod toleration operator (Exists/Equal): ",
+    "   Invalid operator. Please enter 'Exists' or 'Equal'.",
+    "   Invalid effect. Please enter 'NoSchedule', 'PreferNoSchedule', or 'NoExecute'.",
+};
+
+const PlatformTexts& textsFor(Platform platform) {
+  switch (platform) {
+    case Platform::EKS:
+      return kEKSTexts;
+    case Platform::GKE:
+      return kGKETexts;
+    case Platform::Airgap:
+      break;
+  }
+  return kAirgapTexts;
+}
+
+void printPlain(Console& console, std::string_view line) {
+  console.print(line);
+  console.print("\n");
+}
+
+// The size answer is upper-cased as a whole before the test. Beyond ASCII, the only letter whose
+// upper case is S, M or L is the long s (U+017F), which becomes S; anything else of more than one
+// byte cannot pass. Returns the accepted letter, or an empty text for a refusal.
+std::string sizeLetter(std::string_view answer) {
+  if (answer == "\xC5\xBF") return "S";
+  if (answer.size() != 1) return "";
+  switch (answer[0]) {
+    case 's':
+    case 'S':
+      return "S";
+    case 'm':
+    case 'M':
+      return "M";
+    case 'l':
+    case 'L':
+      return "L";
+  }
+  return "";
+}
+
+std::string lowerASCII(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// promptIntWithDefault hands back any integer; a count sizes nothing, but a negative one has no
+// meaning, so it is refused and the question asked again. The refusal belongs to the question,
+// as a prompt routine's own refusals do, so the spacing line follows only the accepted count.
+int64_t askCount(Console& console, std::string_view message) {
+  for (;;) {
+    int64_t count = promptIntWithDefault(console, message, 1);
+    if (count >= 0) {
+      console.blank();
+      return count;
+    }
+    console.redLine("The number cannot be negative.");
+  }
+}
+
+}  // namespace
+
+std::string docLink(std::string_view anchor, std::string_view opening, std::string_view closing) {
+  std::string link(opening);
+  link += settings::docsBaseURL;
+  link += "/selfhosted/setupsmith_parameters/";
+  link += anchor;
+  link += closing;
+  return link;
+}
+
+void askOpening(Console& console, const InterviewFlags& flags, ConfigData& data) {
+  data.StarDomain =
+      promptFQDN(console, "Provide a fully qualified domain name (FQDN) for the controller : ",
+                 docLink("#fully-qualified-domain-name-fqdn"));
+  console.blank();
+  if (flags.superUserFlag) {
+    data.SuperUserName = promptEmail(console, "Provide the ops console user name : ", "");
+    console.blank();
+    data.SuperUserPassword = promptPassword(console, "Provide the ops console user password : ");
+    console.blank();
+  } else {
+    data.SuperUserName = flags.superUserName;
+    data.SuperUserPassword = encodeBase64(flags.superUserPassword);
+  }
+}
+
+void askHAAndSize(Console& console, Platform platform, ConfigData& data) {
+  const PlatformTexts& texts = textsFor(platform);
+  data.HA = promptBool(console, "Do you want to create a High-Availability (HA) controller? ",
+                       docLink("#high-availability-ha-controller"));
+  if (!texts.blanksInsideSizeLoop) console.blank();
+  for (;;) {
+    if (texts.blanksInsideSizeLoop) console.blank();
+    std::string size = sizeLetter(promptWithDefault(console, texts.sizePrompt, texts.sizeDefault));
+    if (texts.blanksInsideSizeLoop) console.blank();
+    if (!size.empty()) {
+      data.Size = size;
+      break;
+    }
+    printPlain(console, "Invalid size. Please enter 'S', 'M', or 'L'.");
+    printPlain(console, docLink("#controller-size", "Visit [", "] for more info"));
+  }
+  if (!texts.blanksInsideSizeLoop) console.blank();
+}
+
+void askCustomRegistry(Console& console, Platform platform, ConfigData& data) {
+  data.CustomRegistryEnabled = promptBool(
+      console, "Would you like to configure controller with custom registry ", docLink("#enabled"));
+  console.blank();
+  if (!data.CustomRegistryEnabled) return;
+  for (;;) {
+    data.RegistryType = lowerASCII(promptNonEmpty(
+        console, "Provide the registry type (ecr/jfrog): ", docLink("#registry-type")));
+    console.blank();
+    if (data.RegistryType == "ecr" || data.RegistryType == "jfrog") break;
+    printPlain(console, "Invalid registry type. Please enter 'ecr' or 'jfrog'.");
+    if (textsFor(platform).blankAfterBadRegistryType) console.blank();
+  }
+  if (data.RegistryType == "ecr") {
+    data.ECREndpoint =
+        promptECREndpoint(console, "  Provide AWS ECR endpoint : ", docLink("#registry-endpoint"));
+    console.blank();
+    data.ECRroleArn = promptIAMRoleARN(console, "  Provide ECR IRSA role arn : ", "");
+    console.blank();
+    data.ECRRegion = promptNonEmpty(console, "  Provide AWS ECR region : ", "");
+    console.blank();
+  } else {
+    data.JfrogEndpoint =
+        promptNonEmpty(console, "  Provide JFrog endpoint : ", docLink("#registry-endpoint"));
+    console.blank();
+    data.JfrogUserName =
+        promptNonEmpty(console, "  Provide JFrog user name : ", docLink("#registry-username"));
+    console.blank();
+    data.JfrogUserPassword = promptPassword(console, "  Provide JFrog user password : ");
+    console.blank();
+  }
+}
+
+void askOwnCertificate(Console& console, ConfigData& data) {
+  data.ConsoleCertificate =
+      promptBase64Cert(console, "Provide the base64 encoded FQDN certificate: ", data.StarDomain);
+  console.blank();
+  data.ConsoleKey = promptBase64Key(console, "Provide the base64 encoded FQDN private key: ");
+  console.blank();
+}
+
+void askBackupRestore(Console& console, Platform platform, ConfigData& data) {
+  const PlatformTexts& texts = textsFor(platform);
+  data.BackupRestoreEnabled =
+      promptBool(console, texts.backupEnablePrompt, docLink(texts.backupEnableAnchor));
+  console.blank();
+  if (!data.BackupRestoreEnabled) return;
+  data.Restore = promptBool(console, texts.restorePrompt, docLink("#enable-restore"));
+  console.blank();
+  if (data.Restore) {
+    data.RestoreFolderName =
+        promptNonEmpty(console, texts.backupNamePrompt,
+                       docLink("#restore-folder-name", "Visit [", "] for mmore info."));
+    console.blank();
+  }
+  data.BucketName =
+      promptNonEmpty(console, texts.backupBucketPrompt, docLink("#storage-container-for-backup"));
+  console.blank();
+  data.Region =
+      promptNonEmpty(console, " Provide the backup bucket region : ", docLink("#backup-region"));
+  console.blank();
+  if (platform == Platform::EKS) {
+    data.BackupRoleARN = promptIAMRoleARN(
+        console, " Provide the backup IAM role arn : ", docLink("#backup-iam-role-arn"));
+    console.blank();
+  } else if (platform == Platform::GKE) {
+    data.BackupRoleARN = promptGKEServiceAccount(
+        console, " Provide the backup service account arn : ", docLink("#backup-iam-role-arn"));
+    console.blank();
+  }
+}
+
+void askTsdbBackup(Console& console, Platform platform, ConfigData& data) {
+  data.TsdbBackupEnabled = promptBool(console, "Would you like to configure the TSDB backup ",
+                                      docLink("#enable-tsdb-backup", "Vsit ["));
+  console.blank();
+  if (!data.TsdbBackupEnabled) return;
+  if (platform == Platform::GKE) {
+    data.GkeStorageAccountKey = promptNonEmpty(console, " Provide the storage account key : ", "");
+    console.blank();
+  }
+  data.TsdbBackupBucket = promptNonEmpty(console, " Provide the TSDB backup bucket name : ",
+                                         docLink("#storage-container-for-backup_1"));
+  console.blank();
+  data.TsdbBackupBucketRegion = promptNonEmpty(
+      console, " Provide the TSDB backup bucket region : ", docLink("#backup-region_1"));
+  console.blank();
+  data.TsdbBackupRoleARN = promptIAMRoleARN(
+      console, " Provide the TSDB backup role arn : ", docLink("#backup-role-arn"));
+  console.blank();
+}
+
+void askNamespaceLabels(Console& console, ConfigData& data) {
+  data.NamespaceLabelsEnabled = promptBool(
+      console,
+      "Would you like to configure namespace labels : ", docLink("#enable-namespace-labels"));
+  console.blank();
+  if (!data.NamespaceLabelsEnabled) return;
+  int64_t count = askCount(console, " How many namespace labels do you want to add : ");
+  for (int64_t i = 1; i <= count; ++i) {
+    console.print("Namespace Label " + std::to_string(i) + ":\n");
+    NamespaceLabel label;
+    label.Key =
+        promptNonEmpty(console, "  Provide the namespace label key : ", docLink("#label-key"));
+    label.Value =
+        promptNonEmpty(console, "  Provide the namespace label value : ", docLink("#label-value"));
+    data.NamespaceLabels.push_back(std::move(label));
+    console.blank();
+  }
+}
+
+void askPodTolerations(Console& console, Platform platform, ConfigData& data) {
+  const PlatformTexts& texts = textsFor(platform);
+  data.PodTolerationsEnabled = promptBool(console, "Would you like to configure pod tolerations : ",
+                                          docLink("#enable-pod-tolerations"));
+  console.blank();
+  if (!data.PodTolerationsEnabled) return;
+  int64_t count = askCount(console, " How many tolerations do you want to add : ");
+  for (int64_t i = 1; i <= count; ++i) {
+    console.print("Toleration " + std::to_string(i) + ":\n");
+    Toleration toleration;
+    toleration.Key = promptNonEmpty(console, texts.tolerationKeyPrompt, docLink("#toleration-key"));
+    for (;;) {
+      console.blank();
+      toleration.Operator =
+          promptNonEmpty(console, texts.tolerationOperatorPrompt, docLink("#toleration-operator"));
+      console.blank();
+      if (toleration.Operator == "Exists" || toleration.Operator == "Equal") break;
+      printPlain(console, texts.badOperatorLine);
+    }
+    toleration.Value =
+        promptNonEmpty(console, "  Provide  pod toleration value : ", docLink("#toleration-value"));
+    for (;;) {
+      console.blank();
+      toleration.Effect = promptNonEmpty(
+          console, "  Provide  pod toleration effect (NoSchedule/PreferNoSchedule/NoExecute): ",
+          docLink("#toleration-effect"));
+      if (toleration.Effect == "NoSchedule" || toleration.Effect == "PreferNoSchedule" ||
+          toleration.Effect == "NoExecute") {
+        break;
+      }
+      printPlain(console, texts.badEffectLine);
+    }
+    data.Tolerations.push_back(std::move(toleration));
+  }
+}
+
+int writeDocument(Console& console, ConfigData& data, const Layout& layout,
+                  const InterviewFlags& flags) {
+  WriteOutcome outcome = writeConfigYAML(data, layout, flags.outputPath);
+  console.print(outcome.line);
+  return outcome.ok ? 0 : 2;
+}
