@@ -1,0 +1,22 @@
+# Runs the command given after "--" and writes what it prints on standard output to OUTPUT.
+# Used at build time: cmake -DOUTPUT=<file> -P Capture.cmake -- <program> <arguments...>
+# A failing command fails the build and leaves no partial file behind.
+set(command)
+set(collecting FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(collecting)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+    set(collecting TRUE)
+  endif()
+endforeach()
+if(NOT command OR NOT OUTPUT)
+  message(FATAL_ERROR "usage: cmake -DOUTPUT=<file> -P Capture.cmake -- <command...>")
+endif()
+execute_process(COMMAND ${command} OUTPUT_FILE ${OUTPUT}.part RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  file(REMOVE ${OUTPUT}.part)
+  message(FATAL_ERROR "${command}: ${status}")
+endif()
+file(RENAME ${OUTPUT}.part ${OUTPUT})

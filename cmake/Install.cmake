@@ -1,0 +1,42 @@
+# What `cmake --install` puts in place: the program, its shell completions and its manual page.
+include(GNUInstallDirs)
+
+install(TARGETS setupsmith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The completion scripts are printed by the built program itself, so they always cover the
+# commands and flags it has. Each entry: shell, file name, directory under the data root.
+set(SETUPSMITH_COMPLETIONS
+    "bash|setupsmith|bash-completion/completions"
+    "zsh|_setupsmith|zsh/vendor-completions"
+    "fish|setupsmith.fish|fish/vendor_completions.d")
+set(generated)
+foreach(entry ${SETUPSMITH_COMPLETIONS})
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 shell)
+  list(GET entry 1 name)
+  list(GET entry 2 dir)
+  set(script ${CMAKE_BINARY_DIR}/completions/${shell}/${name})
+  add_custom_command(
+    OUTPUT ${script}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${script} -P ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake --
+            $<TARGET_FILE:setupsmith> completion ${shell}
+    DEPENDS setupsmith ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake
+    COMMENT "Generating the ${shell} completion script"
+    VERBATIM)
+  list(APPEND generated ${script})
+  install(FILES ${script} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${dir})
+endforeach()
+
+# The manual page is kept as written in man/ and installed compressed, as Debian expects.
+set(man_page ${CMAKE_BINARY_DIR}/man/setupsmith.1.gz)
+add_custom_command(
+  OUTPUT ${man_page}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${man_page} -P ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake --
+          gzip -9 -n -c ${PROJECT_SOURCE_DIR}/man/setupsmith.1
+  DEPENDS ${PROJECT_SOURCE_DIR}/man/setupsmith.1 ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+list(APPEND generated ${man_page})
+install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+add_custom_target(setupsmith_dist_files ALL DEPENDS ${generated})
