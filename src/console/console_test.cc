@@ -1,0 +1,310 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/memory_streams.h"
+
+namespace {
+
+// Hands out one chunk per read, as a terminal hands out one line; an empty chunk is a read that
+// returns nothing (the end-of-file key), and after the last chunk every read returns nothing.
+class ChunkSource : public ByteSource {
+ public:
+  explicit ChunkSource(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
+  size_t read(char* buffer, size_t size) override {
+    ++reads;
+    if (next_ == chunks_.size()) return 0;
+    const std::string& chunk = chunks_[next_++];
+    EXPECT_LE(chunk.size(), size);
+    chunk.copy(buffer, chunk.size());
+    return chunk.size();
+  }
+  int reads = 0;
+
+ private:
+  std::vector<std::string> chunks_;
+  size_t next_ = 0;
+};
+
+struct Dialogue {
+  explicit Dialogue(std::string input, bool colour = false, size_t chunk = 4096)
+      : in(std::move(input), chunk), console(in, out, err, nullptr, colour) {}
+  StringSource in;
+  StringSink out, err;
+  Console console;
+};
+
+std::vector<std::string> words(Console& console) {
+  std::vector<std::string> result;
+  while (!console.atEnd()) {
+    std::string word = "(none)";
+    console.readWord(&word);
+    result.push_back(word);
+  }
+  return result;
+}
+
+TEST(ReadWord, TakesOneWordPerLine) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"yes\n", {"yes"}},
+      {"  \t yes \t \nno\n", {"yes", "no"}},
+      // The rest of a line is part of its answer and never answers the next question.
+      {"yes please\nno\n", {"yes", "no"}},
+      {"a b c d\r\ne\n", {"a", "e"}},
+      // An empty or blank line is no word and leaves the answer as it was.
+      {"\n  \n\r\nx\n", {"(none)", "(none)", "(none)", "x"}},
+      {"last", {"last"}},
+      {"  ", {"(none)"}},
+      // Unicode blanks separate words like ASCII ones; U+0085 is a blank, not a line end.
+      {"\xe3\x80\x80word\xc2\xa0rest\nnext\n", {"word", "next"}},
+      {"\xc2\x85x\xc2\x85y\n", {"x"}},
+      {"\xe2\x80\x8bzero\n", {"\xe2\x80\x8bzero"}},
+      {"caf\xc3\xa9\n", {"caf\xc3\xa9"}},
+      // Bytes that are not UTF-8 become U+FFFD, one per byte.
+      {"a\xff"
+       "b\n",
+       {"a\xef\xbf\xbd"
+        "b"}},
+      {"\xed\xa0\x80\n", {"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}},
+      {"ab\xe2\x82", {"ab\xef\xbf\xbd\xef\xbf\xbd"}},
+  };
+  for (const Case& c : cases) {
+    for (size_t chunk : {size_t{1}, size_t{2}, size_t{4096}}) {
+      Dialogue d(c.input, false, chunk);
+      EXPECT_EQ(words(d.console), c.words) << testing::PrintToString(c.input) << " chunk " << chunk;
+    }
+  }
+}
+
+TEST(ReadWord, ReportsWhetherAWordCame) {
+  Dialogue d("\nfirst\n");
+  std::string word = "kept";
+  EXPECT_FALSE(d.console.readWord(&word));
+  EXPECT_EQ(word, "kept");
+  EXPECT_TRUE(d.console.readWord(&word));
+  EXPECT_EQ(word, "first");
+  EXPECT_FALSE(d.console.readWord(&word));
+  EXPECT_EQ(word, "first");
+}
+
+TEST(ReadWord, NeverWaitsForMoreThanTheLineItNeeds) {
+  // On a terminal the next read would block until the operator types the next answer.
+  for (std::string line : {"ok\n", "a\xe2\n", "   \n", "\xc3\n"}) {
+    ChunkSource terminal({line, "next\n"});
+    StringSink out, err;
+    Console console(terminal, out, err, nullptr, false);
+    std::string word;
+    console.readWord(&word);
+    EXPECT_EQ(terminal.reads, 1) << testing::PrintToString(line);
+  }
+}
+
+TEST(ReadLine, ReturnsTheTrimmedLine) {
+  Dialogue d("  subnet-1, subnet-2 \r\n\n\xe3\x80\x80tail\xc2\xa0");
+  EXPECT_EQ(d.console.readLine(), "subnet-1, subnet-2");
+  EXPECT_EQ(d.console.readLine(), "");
+  EXPECT_EQ(d.console.readLine(), "tail");
+  EXPECT_TRUE(d.console.atEnd());
+  EXPECT_THROW(d.console.readLine(), InputEnded);
+}
+
+TEST(ReadLine, ReadsALineLongerThanAnyChunkWhole) {
+  std::string longLine(3 << 20, 'x');
+  Dialogue d(longLine + "\nshort\n", false, 1000);
+  EXPECT_EQ(d.console.readLine(), longLine);
+  EXPECT_EQ(d.console.readLine(), "short");
+}
+
+TEST(SharedBuffer, WordsLinesAndPasswordsTakeTheirOwnLinesInOrder) {
+  // Everything arrives in one read, as from a pipe; nothing read ahead may be lost.
+  Dialogue d("first word\nthe whole line\n  pw d  \nlast\n");
+  std::string word, password, error;
+  EXPECT_TRUE(d.console.readWord(&word));
+  EXPECT_EQ(word, "first");
+  EXPECT_EQ(d.console.readLine(), "the whole line");
+  EXPECT_TRUE(d.console.readPassword(&password, &error));
+  EXPECT_EQ(password, "pw d");
+  EXPECT_TRUE(d.console.readWord(&word));
+  EXPECT_EQ(word, "last");
+  EXPECT_TRUE(d.console.atEnd());
+}
+
+TEST(SharedBuffer, MemoryStaysFlatOverManyLines) {
+  // 200,000 answers through a 64-byte source: the buffer must drop consumed input as it goes.
+  std::string input;
+  for (int i = 0; i < 200000; ++i) input += "answer-" + std::to_string(i) + " trailing words\n";
+  Dialogue d(input, false, 64);
+  std::string word;
+  for (int i = 0; i < 200000; ++i) {
+    ASSERT_TRUE(d.console.readWord(&word));
+    ASSERT_EQ(word, "answer-" + std::to_string(i));
+  }
+  EXPECT_TRUE(d.console.atEnd());
+}
+
+class FakeTerminal : public Terminal {
+ public:
+  struct Guard : EchoGuard {
+    explicit Guard(FakeTerminal* t) : terminal(t) { terminal->echoIsOff = true; }
+    ~Guard() override { terminal->echoIsOff = false; }
+    FakeTerminal* terminal;
+  };
+  bool inputIsTerminal() override { return isTerminal; }
+  std::unique_ptr<EchoGuard> echoOff(std::string* error) override {
+    if (failures > 0) {
+      --failures;
+      *error = "no terminal settings";
+      return nullptr;
+    }
+    return std::make_unique<Guard>(this);
+  }
+  bool isTerminal = true;
+  bool echoIsOff = false;
+  int failures = 0;
+};
+
+TEST(ReadPassword, OnATerminalHandlesBackspaceAndCarriageReturnByteByByte) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"secret\n", "secret"},           {"abx\bc\r\n", "abc"}, {"\b\ba\n", "a"},
+      {"caf\xc3\xa9\b\n", "caf\xc3"},  // backspace removes a byte, not a character
+      {"  in side  \n", "  in side  "},
+  };
+  for (const auto& [typed, password] : cases) {
+    FakeTerminal terminal;
+    StringSource in(typed);
+    StringSink out, err;
+    Console console(in, out, err, &terminal, false);
+    std::string result, error;
+    EXPECT_TRUE(console.readPassword(&result, &error));
+    EXPECT_EQ(result, password) << testing::PrintToString(typed);
+    EXPECT_FALSE(terminal.echoIsOff);
+  }
+}
+
+TEST(ReadPassword, TheEndOfFileKeyDoesNotEndThePassword) {
+  FakeTerminal terminal;
+  ChunkSource in({"", "pa", "", "ss\n", "after\n"});
+  StringSink out, err;
+  Console console(in, out, err, &terminal, false);
+  std::string password, error, word;
+  EXPECT_TRUE(console.readPassword(&password, &error));
+  EXPECT_EQ(password, "pass");
+  EXPECT_TRUE(console.readWord(&word));
+  EXPECT_EQ(word, "after");
+}
+
+TEST(ReadPassword, AGoneTerminalEndsTheInputAndRestoresEcho) {
+  FakeTerminal terminal;
+  class HangUp : public ByteSource {
+   public:
+    explicit HangUp(FakeTerminal* t) : terminal_(t) {}
+    size_t read(char*, size_t) override {
+      terminal_->isTerminal = false;
+      return 0;
+    }
+
+   private:
+    FakeTerminal* terminal_;
+  } in(&terminal);
+  StringSink out, err;
+  Console console(in, out, err, &terminal, false);
+  std::string password, error;
+  EXPECT_THROW(console.readPassword(&password, &error), InputEnded);
+  EXPECT_FALSE(terminal.echoIsOff);
+}
+
+TEST(ReadPassword, ReportsTerminalFailures) {
+  FakeTerminal terminal;
+  terminal.failures = 1;
+  StringSource in("pw\n");
+  StringSink out, err;
+  Console console(in, out, err, &terminal, false);
+  std::string password = "unchanged", error;
+  EXPECT_FALSE(console.readPassword(&password, &error));
+  EXPECT_EQ(error, "no terminal settings");
+  EXPECT_EQ(password, "unchanged");
+  EXPECT_TRUE(console.readPassword(&password, &error));
+  EXPECT_EQ(password, "pw");
+}
+
+TEST(ReadPassword, WithoutATerminalReadsOneTrimmedLine) {
+  FakeTerminal terminal;
+  terminal.isTerminal = false;
+  StringSource in("  pass word \t\n");
+  StringSink out, err;
+  Console console(in, out, err, &terminal, false);
+  std::string password, error;
+  EXPECT_TRUE(console.readPassword(&password, &error));
+  EXPECT_EQ(password, "pass word");
+  EXPECT_FALSE(terminal.echoIsOff);
+  EXPECT_THROW(console.readPassword(&password, &error), InputEnded);
+}
+
+TEST(Output, RedAndBlueLines) {
+  struct Case {
+    bool colour;
+    std::string text;
+    std::string red, blue;
+  };
+  const Case cases[] = {
+      {true, "100% wrong", "\x1b[31m100% wrong\x1b[0m\n", "\x1b[34m100% wrong\x1b[0m\n"},
+      {false, "100% wrong", "100% wrong\n", "100% wrong\n"},
+      {true, "", "\x1b[31m\x1b[0m\n", "\x1b[34m\x1b[0m\n"},
+      {false, "", "\n", "\n"},
+  };
+  for (const Case& c : cases) {
+    Dialogue red("", c.colour), blue("", c.colour);
+    red.console.redLine(c.text);
+    blue.console.blueLine(c.text);
+    EXPECT_EQ(red.out.text, c.red);
+    EXPECT_EQ(blue.out.text, c.blue);
+    EXPECT_EQ(red.err.text + blue.err.text, "");
+  }
+}
+
+TEST(Output, StreamsInterleaveInTheOrderWritten) {
+  std::string transcript;
+  TranscriptSink out(&transcript), err(&transcript);
+  StringSource in("");
+  Console console(in, out, err, nullptr, false);
+  console.print("Question? ");
+  console.blank();
+  console.printError("oops\n");
+  console.redLine("refused");
+  EXPECT_EQ(transcript, "Question? \noops\nrefused\n");
+  EXPECT_EQ(out.text, "Question? refused\n");
+  EXPECT_EQ(err.text, "\noops\n");
+}
+
+TEST(ColourWanted, FollowsNoColorTermAndTheOutputTerminal) {
+  struct Case {
+    const char* noColor;
+    const char* term;
+    bool outputIsTerminal;
+    bool colour;
+  };
+  const Case cases[] = {
+      {nullptr, "xterm-256color", true, true},
+      {nullptr, nullptr, true, true},
+      {"", "xterm", true, true},
+      {"1", "xterm", true, false},
+      {"0", "xterm", true, false},
+      {nullptr, "dumb", true, false},
+      {nullptr, "Dumb", true, true},
+      {nullptr, "dumb ", true, true},
+      {nullptr, "xterm", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(colourWanted(c.noColor, c.term, c.outputIsTerminal), c.colour)
+        << (c.noColor ? c.noColor : "(unset)") << " " << (c.term ? c.term : "(unset)") << " "
+        << c.outputIsTerminal;
+  }
+}
+
+}  // namespace
