@@ -9,6 +9,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Build and test dependencies, as Debian package names.
 DEPS := cmake make g++ pkg-config libgtest-dev libgmock-dev libre2-dev libssl-dev openssl \
         libyaml-cpp-dev bash-completion zsh fish
+# The package's Depends is computed by dpkg-shlibdeps (which needs file); man checks the manual page.
+DEPS += dpkg-dev file man-db
 
 .PHONY: all deps configure build run test clean
 
