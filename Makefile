@@ -42,3 +42,8 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The Debian package, written into $(BUILD)/ as setupsmith_<version>_<arch>.deb.
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack -G DEB
