@@ -1,0 +1,206 @@
+#include "pki/certificate.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+#include <new>
+
+#include "pki/base64.h"
+#include "pki/pem.h"
+
+namespace {
+
+struct X509Free {
+  void operator()(X509* cert) const { X509_free(cert); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Free>;
+
+struct StoreContextFree {
+  void operator()(X509_STORE_CTX* context) const { X509_STORE_CTX_free(context); }
+};
+
+/// The trusted roots of the run. The hashed directory is looked up by subject, a file or two per
+/// verification; the bundle file, which holds every root at once, is read only the first time
+/// the directory cannot complete a chain.
+class TrustStore {
+ public:
+  TrustStore() : store_(X509_STORE_new()) {
+    if (store_ == nullptr) throw std::bad_alloc();
+    X509_LOOKUP* directory = X509_STORE_add_lookup(store_, X509_LOOKUP_hash_dir());
+    if (directory != nullptr) X509_LOOKUP_add_dir(directory, nullptr, X509_FILETYPE_DEFAULT);
+    ERR_clear_error();
+  }
+  ~TrustStore() { X509_STORE_free(store_); }
+  TrustStore(const TrustStore&) = delete;
+  TrustStore& operator=(const TrustStore&) = delete;
+
+  X509_STORE* store() { return store_; }
+
+  /// Adds the bundle file's roots; returns false when they had been added before.
+  bool addBundle() {
+    if (bundleAdded_) return false;
+    bundleAdded_ = true;
+    X509_LOOKUP* file = X509_STORE_add_lookup(store_, X509_LOOKUP_file());
+    // A missing or unreadable bundle leaves the directory's roots, as it does for OpenSSL.
+    if (file != nullptr) X509_LOOKUP_load_file(file, nullptr, X509_FILETYPE_DEFAULT);
+    ERR_clear_error();
+    return true;
+  }
+
+ private:
+  X509_STORE* store_;
+  bool bundleAdded_ = false;
+};
+
+TrustStore& trustStore() {
+  static TrustStore store;
+  return store;
+}
+
+/// One DER certificate filling the whole of `der`, with extensions that decode.
+X509Ptr parseCertificate(std::string_view der) {
+  const auto* start = reinterpret_cast<const unsigned char*>(der.data());
+  const unsigned char* next = start;
+  X509Ptr cert(d2i_X509(nullptr, &next, static_cast<long>(der.size())));
+  if (cert == nullptr || next != start + der.size()) return nullptr;
+  if (X509_get_extension_flags(cert.get()) & EXFLAG_INVALID) return nullptr;
+  return cert;
+}
+
+std::vector<std::string> dnsNamesOf(X509* cert) {
+  std::vector<std::string> names;
+  auto* altNames =
+      static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+  if (altNames == nullptr) return names;
+  for (int i = 0; i < sk_GENERAL_NAME_num(altNames); ++i) {
+    const GENERAL_NAME* name = sk_GENERAL_NAME_value(altNames, i);
+    if (name->type != GEN_DNS) continue;
+    names.emplace_back(reinterpret_cast<const char*>(ASN1_STRING_get0_data(name->d.dNSName)),
+                       ASN1_STRING_length(name->d.dNSName));
+  }
+  GENERAL_NAMES_free(altNames);
+  return names;
+}
+
+/// The checks of the certificate on its own, as the verifier's error code.
+int checkItself(X509* cert) {
+  if (X509_get_extension_flags(cert) & EXFLAG_CRITICAL) {
+    return X509_V_ERR_UNHANDLED_CRITICAL_EXTENSION;
+  }
+  int notBefore = X509_cmp_current_time(X509_get0_notBefore(cert));
+  if (notBefore == 0) return X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD;
+  if (notBefore > 0) return X509_V_ERR_CERT_NOT_YET_VALID;
+  int notAfter = X509_cmp_current_time(X509_get0_notAfter(cert));
+  if (notAfter == 0) return X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD;
+  if (notAfter < 0) return X509_V_ERR_CERT_HAS_EXPIRED;
+  return X509_V_OK;
+}
+
+bool namesHost(X509* cert, std::string_view fqdn) {
+  std::string host(fqdn);
+  if (host.empty() || host.find('\0') != std::string::npos) return false;
+  unsigned char address[16];
+  if (inet_pton(AF_INET, host.c_str(), address) == 1) {
+    return X509_check_ip(cert, address, 4, 0) == 1;
+  }
+  if (inet_pton(AF_INET6, host.c_str(), address) == 1) {
+    return X509_check_ip(cert, address, 16, 0) == 1;
+  }
+  // OpenSSL reads a leading dot as "the domain or any name below it".
+  if (host.front() == '.') return false;
+  return X509_check_host(cert, host.data(), host.size(),
+                         X509_CHECK_FLAG_NEVER_CHECK_SUBJECT | X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS,
+                         nullptr) == 1;
+}
+
+/// The fallback for a failed host-name check: some name "*.B" whose base B is `fqdn` itself or
+/// a whole-label suffix of it. Without the label boundary "*.ample.com" would cover example.com.
+bool isValidWildcard(const std::vector<std::string>& dnsNames, std::string_view fqdn) {
+  for (std::string_view name : dnsNames) {
+    if (name.size() <= 2 || !name.starts_with("*.")) continue;
+    std::string_view base = name.substr(2);
+    if (fqdn == base) return true;
+    if (fqdn.size() > base.size() && fqdn.ends_with(base) &&
+        fqdn[fqdn.size() - base.size() - 1] == '.') {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Chain building and the checks of the chain found, as the verifier's error code. The
+/// certificate's own checks have passed already and the host name is not asked for again.
+int verifyChain(X509_STORE* store, X509* cert) {
+  std::unique_ptr<X509_STORE_CTX, StoreContextFree> context(X509_STORE_CTX_new());
+  if (context == nullptr || X509_STORE_CTX_init(context.get(), store, cert, nullptr) != 1) {
+    return X509_V_ERR_OUT_OF_MEM;
+  }
+  X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER);
+  X509_VERIFY_PARAM_set_flags(X509_STORE_CTX_get0_param(context.get()), X509_V_FLAG_POLICY_CHECK);
+  if (X509_verify_cert(context.get()) == 1) return X509_V_OK;
+  int error = X509_STORE_CTX_get_error(context.get());
+  return error == X509_V_OK ? X509_V_ERR_UNSPECIFIED : error;
+}
+
+/// True for the errors that mean no path of valid signatures leads to a trusted root.
+bool isAuthorityError(int error) {
+  switch (error) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
+    case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY:
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+    case X509_V_ERR_CERT_REJECTED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+CertificateCheck failed(int error) {
+  return {CertificateVerdict::kFailed, {}, X509_verify_cert_error_string(error)};
+}
+
+CertificateCheck verify(X509* cert, std::string_view fqdn) {
+  if (int error = checkItself(cert); error != X509_V_OK) return failed(error);
+  if (!namesHost(cert, fqdn)) {
+    std::vector<std::string> names = dnsNamesOf(cert);
+    if (!isValidWildcard(names, fqdn)) {
+      return {CertificateVerdict::kHostNameMismatch, std::move(names), {}};
+    }
+  }
+  TrustStore& trust = trustStore();
+  int error = verifyChain(trust.store(), cert);
+  if (isAuthorityError(error) && trust.addBundle()) error = verifyChain(trust.store(), cert);
+  if (error == X509_V_OK) return {};
+  if (isAuthorityError(error)) return {CertificateVerdict::kUnknownAuthority, {}, {}};
+  return failed(error);
+}
+
+CertificateCheck checkDecoded(std::string_view answer, std::string_view fqdn) {
+  std::optional<std::string> pemText = decodeBase64(answer);
+  if (!pemText) return {CertificateVerdict::kBadBase64, {}, {}};
+  std::optional<std::string> der = firstPemBlock(*pemText);
+  if (!der) return {CertificateVerdict::kNoPemBlock, {}, {}};
+  X509Ptr cert = parseCertificate(*der);
+  if (cert == nullptr) return {CertificateVerdict::kNotCertificate, {}, {}};
+  return verify(cert.get(), fqdn);
+}
+
+}  // namespace
+
+CertificateCheck checkCertificate(std::string_view answer, std::string_view fqdn) {
+  CertificateCheck check = checkDecoded(answer, fqdn);
+  // Failed parses and lookups leave entries on the thread's error queue; none of them matters
+  // once the verdict is made.
+  ERR_clear_error();
+  return check;
+}

@@ -1,0 +1,267 @@
+#include "pki/certificate.h"
+
+#include <gtest/gtest.h>
+
+#include "pki/pem.h"
+#include "pki/testing/test_pki.h"
+
+namespace {
+
+constexpr long kDay = 24 * 3600;
+
+class CheckCertificate : public ::testing::Test {
+ protected:
+  // The trust store has to be in place before the first verification of the process.
+  const TestTrust& trust_ = testTrust();
+
+  static TestCertificateRequest server(std::vector<std::string> dnsNames) {
+    TestCertificateRequest request;
+    request.dnsNames = std::move(dnsNames);
+    request.extendedKeyUsages = {"serverAuth"};
+    return request;
+  }
+
+  /// A leaf from `issuer` (the directory root by default) as the operator pastes it.
+  std::string answer(const TestCertificateRequest& request,
+                     const TestCertificate* issuer = nullptr) {
+    return testBase64(
+        makeTestCertificate(request, issuer ? issuer : &trust_.directoryRoot).certificatePem);
+  }
+  std::string selfSigned(const TestCertificateRequest& request) {
+    return testBase64(makeTestCertificate(request, nullptr).certificatePem);
+  }
+};
+
+TEST_F(CheckCertificate, RefusesWhatIsNoCertificateLayerByLayer) {
+  std::string leafPem = makeTestCertificate(server({"ctl.example.com"}), nullptr).certificatePem;
+  std::string der = *firstPemBlock(leafPem);
+  struct Case {
+    const char* name;
+    std::string answer;
+    CertificateVerdict verdict;
+  };
+  const Case cases[] = {
+      {"not base64", "not base64!", CertificateVerdict::kBadBase64},
+      {"PEM pasted as it stands", leafPem, CertificateVerdict::kBadBase64},
+      {"empty", "", CertificateVerdict::kNoPemBlock},
+      {"base64 of no PEM", testBase64("just text\n"), CertificateVerdict::kNoPemBlock},
+      {"DER instead of PEM", testBase64(der), CertificateVerdict::kNoPemBlock},
+      {"block of garbage",
+       testBase64("-----BEGIN CERTIFICATE-----\naGVsbG8=\n-----END CERTIFICATE-----\n"),
+       CertificateVerdict::kNotCertificate},
+      {"certificate with a byte after it",
+       testBase64("-----BEGIN CERTIFICATE-----\n" + testBase64(der + '\0') +
+                  "\n-----END CERTIFICATE-----\n"),
+       CertificateVerdict::kNotCertificate},
+      {"truncated certificate",
+       testBase64("-----BEGIN CERTIFICATE-----\n" + testBase64(der.substr(0, der.size() - 1)) +
+                  "\n-----END CERTIFICATE-----\n"),
+       CertificateVerdict::kNotCertificate},
+      {"private key", testBase64(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kPkcs8)),
+       CertificateVerdict::kNotCertificate},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(checkCertificate(c.answer, "ctl.example.com").verdict, c.verdict) << c.name;
+  }
+}
+
+TEST_F(CheckCertificate, RefusesACertificateWhoseExtensionsDoNotDecode) {
+  TestCertificateRequest request = server({});
+  request.extensions = {{"subjectAltName", "DER:01:02:03"}};
+  EXPECT_EQ(checkCertificate(answer(request), "ctl.example.com").verdict,
+            CertificateVerdict::kNotCertificate);
+}
+
+TEST_F(CheckCertificate, AcceptsALeafThatNamesTheHostAndChainsToARoot) {
+  struct Case {
+    std::vector<std::string> dnsNames;
+    std::vector<std::string> ipAddresses;
+    const char* fqdn;
+  };
+  const Case cases[] = {
+      {{"ctl.example.com"}, {}, "ctl.example.com"},
+      {{"other.example.com", "CTL.Example.COM"}, {}, "ctl.example.COM"},
+      {{"*.example.com"}, {}, "ctl.example.com"},
+      {{"*.EXAMPLE.com"}, {}, "ctl.example.com"},
+      {{"ctl.example.com"}, {"10.0.0.5"}, "10.0.0.5"},
+      {{}, {"2001:db8::1"}, "2001:db8:0::1"},
+  };
+  for (const Case& c : cases) {
+    TestCertificateRequest request = server(c.dnsNames);
+    request.ipAddresses = c.ipAddresses;
+    CertificateCheck check = checkCertificate(answer(request), c.fqdn);
+    EXPECT_EQ(check.verdict, CertificateVerdict::kAccepted) << c.fqdn << ": " << check.failure;
+  }
+}
+
+TEST_F(CheckCertificate, AcceptsLeavesWithoutUsagesAndFromTheBundleRoot) {
+  TestCertificateRequest noUsages = server({"ctl.example.com"});
+  noUsages.extendedKeyUsages.clear();
+  EXPECT_EQ(checkCertificate(answer(noUsages), "ctl.example.com").verdict,
+            CertificateVerdict::kAccepted);
+  // The hashed directory does not hold this root: the bundle file is read for it.
+  EXPECT_EQ(
+      checkCertificate(answer(server({"ctl.example.com"}), &trust_.bundleRoot), "ctl.example.com")
+          .verdict,
+      CertificateVerdict::kAccepted);
+}
+
+TEST_F(CheckCertificate, AcceptsACertificateThatIsItselfTrusted) {
+  EXPECT_EQ(checkCertificate(testBase64(trust_.trustedServer.certificatePem),
+                             std::string(kTrustedServerName))
+                .verdict,
+            CertificateVerdict::kAccepted);
+}
+
+TEST_F(CheckCertificate, ReportsAHostNameMismatchWithTheDnsNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> dnsNames;
+    std::vector<std::string> ipAddresses;
+    const char* fqdn;
+    std::vector<std::string> reported;
+  };
+  const std::vector<std::string> none;
+  const Case cases[] = {
+      {"other names, in order",
+       {"b.example.org", "a.example.org"},
+       {},
+       "ctl.example.com",
+       {"b.example.org", "a.example.org"}},
+      {"common name only", {}, {}, "test leaf", none},
+      {"wildcard is one label", {"*.example.org"}, {}, "a.b.example.com", {"*.example.org"}},
+      {"partial wildcard", {"c*.example.com"}, {}, "ctl.example.com", {"c*.example.com"}},
+      {"wildcard not leftmost", {"ctl.*.com"}, {}, "ctl.example.com", {"ctl.*.com"}},
+      {"address as a DNS name", {"10.0.0.5"}, {}, "10.0.0.5", {"10.0.0.5"}},
+      {"address for a DNS name", {}, {"10.0.0.5"}, "ctl.example.com", none},
+      {"other address", {}, {"10.0.0.6"}, "10.0.0.5", none},
+      // The wildcard fallback needs a whole base: neither an empty one nor a bare suffix.
+      {"bare star", {"*."}, {}, "example.com", {"*."}},
+      {"suffix within a label", {"*.ample.com"}, {}, "example.com", {"*.ample.com"}},
+      {"fallback counts case", {"*.EXAMPLE.COM"}, {}, "example.com", {"*.EXAMPLE.COM"}},
+  };
+  for (const Case& c : cases) {
+    TestCertificateRequest request = server(c.dnsNames);
+    request.commonName = "test leaf";
+    request.ipAddresses = c.ipAddresses;
+    CertificateCheck check = checkCertificate(answer(request), c.fqdn);
+    EXPECT_EQ(check.verdict, CertificateVerdict::kHostNameMismatch) << c.name;
+    EXPECT_EQ(check.dnsNames, c.reported) << c.name;
+  }
+}
+
+TEST_F(CheckCertificate, WildcardFallbackStandsInOnlyForTheHostName) {
+  TestCertificateRequest wildcard = server({"*.example.com"});
+  // The host-name rules refuse both (no label for the star; two labels for it), the fallback
+  // takes them, and the chain decides.
+  for (const char* fqdn : {"example.com", "a.b.example.com"}) {
+    EXPECT_EQ(checkCertificate(answer(wildcard), fqdn).verdict, CertificateVerdict::kAccepted)
+        << fqdn;
+    EXPECT_EQ(checkCertificate(selfSigned(wildcard), fqdn).verdict,
+              CertificateVerdict::kUnknownAuthority)
+        << fqdn;
+  }
+  TestCertificateRequest clientOnly = wildcard;
+  clientOnly.extendedKeyUsages = {"clientAuth"};
+  CertificateCheck check = checkCertificate(answer(clientOnly), "example.com");
+  EXPECT_EQ(check.verdict, CertificateVerdict::kFailed);
+  EXPECT_EQ(check.failure, "unsuitable certificate purpose");
+}
+
+TEST_F(CheckCertificate, ChecksTheCertificateItselfFirst) {
+  // Each of these also names another host and comes from an untrusted issuer, so a check made
+  // too late would give another verdict.
+  struct Case {
+    const char* name;
+    long validFrom;
+    long validUntil;
+    bool unknownCritical;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"expired", -30 * kDay, -kDay, false, "certificate has expired"},
+      {"not yet valid", kDay, 30 * kDay, false, "certificate is not yet valid"},
+      {"unknown critical extension", -kDay, 30 * kDay, true, "unhandled critical extension"},
+  };
+  for (const Case& c : cases) {
+    TestCertificateRequest request = server({"other.example.org"});
+    request.validFrom = c.validFrom;
+    request.validUntil = c.validUntil;
+    if (c.unknownCritical) request.extensions = {{"1.3.6.1.4.1.55555.1", "critical,DER:05:00"}};
+    CertificateCheck check = checkCertificate(selfSigned(request), "ctl.example.com");
+    EXPECT_EQ(check.verdict, CertificateVerdict::kFailed) << c.name;
+    EXPECT_EQ(check.failure, c.failure) << c.name;
+  }
+}
+
+TEST_F(CheckCertificate, ChecksTheHostNameBeforeTheChain) {
+  EXPECT_EQ(checkCertificate(selfSigned(server({"other.example.org"})), "ctl.example.com").verdict,
+            CertificateVerdict::kHostNameMismatch);
+  EXPECT_EQ(checkCertificate(selfSigned(server({"ctl.example.com"})), "ctl.example.com").verdict,
+            CertificateVerdict::kUnknownAuthority);
+}
+
+TEST_F(CheckCertificate, BuildsTheChainFromTrustedRootsAlone) {
+  TestCertificate leaf = makeTestCertificate(server({"ctl.example.com"}), &trust_.intermediate);
+  EXPECT_EQ(checkCertificate(testBase64(leaf.certificatePem), "ctl.example.com").verdict,
+            CertificateVerdict::kUnknownAuthority);
+  // The intermediate pasted after the leaf is not used.
+  EXPECT_EQ(checkCertificate(testBase64(leaf.certificatePem + trust_.intermediate.certificatePem),
+                             "ctl.example.com")
+                .verdict,
+            CertificateVerdict::kUnknownAuthority);
+  // A leaf that names a trusted root as its issuer without that root's signature.
+  TestCertificate impostorRoot = makeTestCertificate(
+      [] {
+        TestCertificateRequest request;
+        request.commonName = "Test Directory Root";
+        request.authority = true;
+        return request;
+      }(),
+      nullptr);
+  EXPECT_EQ(checkCertificate(answer(server({"ctl.example.com"}), &impostorRoot), "ctl.example.com")
+                .verdict,
+            CertificateVerdict::kUnknownAuthority);
+}
+
+TEST_F(CheckCertificate, ChecksUsagesAndPoliciesOnTheChain) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> usages;
+    std::vector<std::pair<std::string, std::string>> extensions;
+    const TestCertificate* issuer;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"leaf for clients only",
+       {"clientAuth"},
+       {},
+       &trust_.directoryRoot,
+       "unsuitable certificate purpose"},
+      {"root for clients only",
+       {"serverAuth"},
+       {},
+       &trust_.clientOnlyRoot,
+       "unsuitable certificate purpose"},
+      {"explicit policy required, none given",
+       {"serverAuth"},
+       {{"policyConstraints", "requireExplicitPolicy:0"}},
+       &trust_.directoryRoot,
+       "no explicit policy"},
+  };
+  for (const Case& c : cases) {
+    TestCertificateRequest request = server({"ctl.example.com"});
+    request.extendedKeyUsages = c.usages;
+    request.extensions = c.extensions;
+    CertificateCheck check = checkCertificate(answer(request, c.issuer), "ctl.example.com");
+    EXPECT_EQ(check.verdict, CertificateVerdict::kFailed) << c.name;
+    EXPECT_EQ(check.failure, c.failure) << c.name;
+  }
+  TestCertificateRequest bothUsages = server({"ctl.example.com"});
+  bothUsages.extendedKeyUsages = {"clientAuth", "serverAuth"};
+  bothUsages.extensions = {{"certificatePolicies", "DER:30:0A:30:08:06:06:67:81:0C:01:02:01"}};
+  EXPECT_EQ(checkCertificate(answer(bothUsages), "ctl.example.com").verdict,
+            CertificateVerdict::kAccepted);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Certificates, keys and a trust store made at test time, so that nothing committed expires.
+// For tests only; like the rest of pki it keeps OpenSSL out of its interface.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+/// A certificate and the private key it was made for, both as PEM text.
+struct TestCertificate {
+  std::string certificatePem;
+  std::string keyPem;
+};
+
+/// What a test certificate holds. The key is a fresh P-256 key; the signature is ECDSA-SHA256.
+struct TestCertificateRequest {
+  std::string commonName = "test leaf";
+  /// DNS names of the subject alternative names, in order; none makes no extension.
+  std::vector<std::string> dnsNames;
+  /// IP addresses (IPv4 or IPv6 text) of the subject alternative names.
+  std::vector<std::string> ipAddresses;
+  /// Validity period, in seconds from now.
+  long validFrom = -3600;
+  long validUntil = 30L * 24 * 3600;
+  /// A certificate authority: critical basicConstraints CA:TRUE and keyCertSign usage.
+  bool authority = false;
+  /// Extended key usages in OpenSSL's short names ("serverAuth", "clientAuth"); none makes no
+  /// extension.
+  std::vector<std::string> extendedKeyUsages;
+  /// Further extensions as OpenSSL configuration pairs, e.g. {"policyConstraints",
+  /// "requireExplicitPolicy:0"} or {"1.3.6.1.4.1.55555.1", "critical,DER:05:00"}.
+  std::vector<std::pair<std::string, std::string>> extensions;
+};
+
+/// Makes a certificate from `request`, issued and signed by `issuer`, or self-signed when
+/// `issuer` is null. Aborts the test program when OpenSSL fails.
+TestCertificate makeTestCertificate(const TestCertificateRequest& request,
+                                    const TestCertificate* issuer);
+
+/// Key types a test can ask for.
+enum class TestKeyType {
+  kRsa,
+  kP224,
+  kP256,
+  /// A P-256 key whose curve is written out parameter by parameter instead of by name.
+  kP256Explicit,
+  kP384,
+  kP521,
+  kSecp256k1,
+  kEd25519,
+  kX25519,
+  kEd448,
+  kDsa,
+};
+
+/// The PEM forms a key can be written in.
+enum class TestKeyForm {
+  /// PKCS #1 for RSA, SEC 1 for EC, OpenSSL's own form for DSA.
+  kTraditional,
+  /// Unencrypted PKCS #8.
+  kPkcs8,
+  /// PKCS #8 encrypted with AES-128 under a password.
+  kEncryptedPkcs8,
+  /// The traditional form encrypted the old way, with "Proc-Type" and "DEK-Info" header lines.
+  kEncryptedTraditional,
+};
+
+/// A fresh key of `type` as PEM in `form`; one key per type is made per process and reused.
+/// Aborts when the type has no such form.
+std::string makeTestKeyPem(TestKeyType type, TestKeyForm form);
+
+/// `bytes` in standard base64 on one line, padded.
+std::string testBase64(std::string_view bytes);
+
+/// The trust store of a test process. The hashed directory holds `directoryRoot`,
+/// `clientOnlyRoot` and `trustedServer`; the bundle file holds `bundleRoot` only.
+struct TestTrust {
+  TestCertificate directoryRoot;
+  TestCertificate bundleRoot;
+  /// A root whose extended key usages allow client authentication only.
+  TestCertificate clientOnlyRoot;
+  /// A self-signed server certificate for "trusted.example.com", trusted as it stands.
+  TestCertificate trustedServer;
+  /// Issued by `directoryRoot` and trusted nowhere.
+  TestCertificate intermediate;
+};
+
+/// The host name of `TestTrust::trustedServer`.
+inline constexpr std::string_view kTrustedServerName = "trusted.example.com";
+
+/// Makes the trust store once per process, in a temporary directory removed at exit, and points
+/// SSL_CERT_DIR and SSL_CERT_FILE at it. Call it before the first verification of the process.
+const TestTrust& testTrust();
