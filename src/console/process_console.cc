@@ -84,10 +84,26 @@ void installHandler(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
+// Holds the listed signals back while the settings and the handlers change together, so no
+// signal finds one changed and not the other.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kSignals) sigaddset(&set, signal);
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
 class SavedSettingsGuard : public EchoGuard {
  public:
   ~SavedSettingsGuard() override {
-    // Settings first: a signal arriving in between then finds them already restored.
+    SignalsHeld held;
     tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
     for (int i = 0; i < kSignalCount; ++i) {
       if (handled[i]) sigaction(kSignals[i], &previousActions[i], nullptr);
@@ -111,6 +127,7 @@ class ProcessTerminal : public Terminal {
     echoOffSettings.c_lflag &= ~ECHO;
     echoOffSettings.c_lflag |= ICANON | ISIG;
     echoOffSettings.c_iflag |= ICRNL;
+    SignalsHeld held;
     for (int i = 0; i < kSignalCount; ++i) {
       sigaction(kSignals[i], nullptr, &previousActions[i]);
       // A signal the process was told to ignore (nohup) stays ignored.
