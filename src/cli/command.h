@@ -1,0 +1,84 @@
+// Commands and flags: the data a program hands to the command-line layer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+/// Where the layer's texts go. Each call must reach its destination before it returns, so that
+/// the two streams interleave in the order written.
+struct Streams {
+  std::function<void(std::string_view)> out;
+  std::function<void(std::string_view)> err;
+};
+
+enum class FlagKind { String, Bool };
+
+/// A flag with a long name and an optional one-letter name, bound to a program variable.
+struct Flag {
+  std::string name;    ///< Long name, written after two dashes.
+  char shorthand = 0;  ///< One-letter name, written after one dash; 0 when there is none.
+  FlagKind kind = FlagKind::String;
+  std::string usage;            ///< Description in help rows.
+  std::string defaultText;      ///< The default as text ("false"/"true" for a boolean flag).
+  bool showDefault = true;      ///< False keeps the default out of help rows (a secret).
+  std::string* text = nullptr;  ///< The variable of a string flag; may be null.
+  bool* boolean = nullptr;      ///< The variable of a boolean flag; may be null.
+};
+
+struct Command;
+
+/// What a run action gets: the command that runs, its positional words, and the streams.
+struct Invocation {
+  const Command& command;
+  const std::vector<std::string>& args;
+  const Streams& streams;
+};
+
+/// A command's action; its result is the process's exit status.
+using RunAction = std::function<int(const Invocation&)>;
+
+/// A command of the tree. Commands point at each other, so once attached they must stay put.
+struct Command {
+  std::string use;  ///< Usage words; the first one is the command's name.
+  std::string shortDescription;
+  std::string longDescription;
+  RunAction run;             ///< Empty: asking for the command prints its help.
+  bool rejectsArgs = false;  ///< Positional words are refused as unknown commands.
+  bool listedOnly = false;   ///< Listed among its parent's commands, but never suggested and
+                             ///< not enough on its own to give the parent subcommands.
+  std::vector<Flag> flags;   ///< Known to this command only.
+  std::vector<Flag> persistentFlags;  ///< Known to this command and all its descendants.
+  Command* parent = nullptr;
+  std::vector<Command*> children;               ///< In attachment order.
+  std::vector<std::unique_ptr<Command>> owned;  ///< Children the layer made itself.
+
+  /// The first of the usage words.
+  std::string name() const;
+  /// The names from the root down to this command, joined by blanks.
+  std::string path() const;
+};
+
+/// Attaches `child` behind `parent`'s other subcommands.
+void addCommand(Command& parent, Command& child);
+
+/// Defines a string flag in `set` and stores its default in `*variable` at once.
+Flag& stringFlag(std::vector<Flag>& set, std::string* variable, std::string name, char shorthand,
+                 std::string defaultValue, std::string usage);
+
+/// Defines a boolean flag in `set` and stores its default in `*variable` at once.
+Flag& boolFlag(std::vector<Flag>& set, bool* variable, std::string name, char shorthand,
+               bool defaultValue, std::string usage);
+
+/// True for a subcommand that help lists offer and suggestions may name: one that runs, or
+/// that has such subcommands itself.
+bool offered(const Command& command);
+
+/// True when `command` has subcommands that are offered.
+bool hasOfferedChildren(const Command& command);
+
+}  // namespace cli

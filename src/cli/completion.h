@@ -1,0 +1,32 @@
+// Shell completion: the scripts that the completion command writes, and the answers the program
+// gives them through its hidden request command.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace cli {
+
+/// One shell the completion command writes a script for.
+struct Shell {
+  std::string_view name;
+  std::string_view loading;  ///< How to load the script; "NAME" stands for the program's name.
+  std::string_view script;   ///< The script; NAME, FUNC and REQUEST are filled in.
+};
+
+/// bash, zsh, fish and powershell, in that order.
+const std::vector<Shell>& shells();
+
+/// The script of `shell` for the program that `root` names. Without `descriptions` the script
+/// asks for candidates without their descriptions.
+std::string completionScript(const Command& root, const Shell& shell, bool descriptions);
+
+/// The answer to a completion request whose last word is the one being typed and whose other
+/// words precede it: one candidate per line (with a tab and its description when
+/// `descriptions`), then ":files" when the shell should offer file names instead, or ":nofiles".
+std::string completionReply(const Command& root, std::vector<std::string> words, bool descriptions);
+
+}  // namespace cli

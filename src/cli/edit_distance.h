@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace cli {
+
+/// The Levenshtein distance between `a` and `b` over bytes, with ASCII letters compared without
+/// regard to case: the least number of insertions, deletions and substitutions that turn one
+/// into the other.
+size_t editDistance(std::string_view a, std::string_view b);
+
+}  // namespace cli

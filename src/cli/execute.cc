@@ -1,0 +1,118 @@
+#include "cli/execute.h"
+
+#include "cli/completion.h"
+#include "cli/help.h"
+#include "cli/parse.h"
+#include "cli/quote.h"
+
+namespace cli {
+namespace {
+
+Command& adopt(Command& parent, std::unique_ptr<Command> child) {
+  Command& added = *child;
+  parent.owned.push_back(std::move(child));
+  addCommand(parent, added);
+  return added;
+}
+
+bool hasChild(const Command& command, std::string_view name) {
+  for (const Command* sub : command.children) {
+    if (sub->name() == name) return true;
+  }
+  return false;
+}
+
+int showHelpTopic(const Command& root, const Invocation& invocation) {
+  Resolution topic = resolve(root, invocation.args);
+  if (topic.error) {
+    invocation.streams.err("Unknown help topic " + quoteList(invocation.args) + "\n");
+    invocation.streams.err(usageText(root, false));
+  } else {
+    invocation.streams.out(helpText(*topic.command, true));
+  }
+  return 0;
+}
+
+void apply(const std::vector<Assignment>& assignments) {
+  for (const Assignment& assignment : assignments) {
+    if (assignment.flag.text != nullptr) *assignment.flag.text = assignment.value;
+    if (assignment.flag.boolean != nullptr) parseBool(assignment.value, assignment.flag.boolean);
+  }
+}
+
+}  // namespace
+
+void addDefaultCommands(Command& root) {
+  if (root.children.empty() || !root.owned.empty()) return;
+  std::string name = root.name();
+
+  if (!hasChild(root, "help")) {
+    auto help = std::make_unique<Command>(Command{
+        .use = "help [command]",
+        .shortDescription = "Help about any command",
+        .longDescription = "Help provides help for any command in the application.\nSimply type " +
+                           name + " help [path to command] for full details.",
+        .run = [&root](const Invocation& invocation) { return showHelpTopic(root, invocation); },
+        .listedOnly = true});
+    adopt(root, std::move(help));
+  }
+
+  if (!hasChild(root, "completion")) {
+    Command& completion = adopt(
+        root, std::make_unique<Command>(Command{
+                  .use = "completion",
+                  .shortDescription = "Generate the autocompletion script for the specified shell",
+                  .longDescription = "Generate the autocompletion script for " + name +
+                                     " for the specified shell.\nSee each sub-command's help for "
+                                     "details on how to use the generated script.\n"}));
+    for (const Shell& shell : shells()) {
+      auto noDescriptions = std::make_shared<bool>(false);
+      auto script = std::make_unique<Command>(Command{
+          .use = std::string(shell.name),
+          .shortDescription = "Generate the autocompletion script for " + std::string(shell.name),
+          .longDescription = "Generate the autocompletion script for " + std::string(shell.name) +
+                             ".\n\n" + std::string(shell.loading),
+          .run =
+              [&root, &shell, noDescriptions](const Invocation& invocation) {
+                invocation.streams.out(completionScript(root, shell, !*noDescriptions));
+                return 0;
+              },
+          .rejectsArgs = true});
+      size_t at;
+      while ((at = script->longDescription.find("NAME")) != std::string::npos) {
+        script->longDescription.replace(at, 4, name);
+      }
+      boolFlag(script->flags, noDescriptions.get(), "no-descriptions", 0, false,
+               "disable completion descriptions");
+      adopt(completion, std::move(script));
+    }
+  }
+}
+
+Result execute(Command& root, const std::vector<std::string>& args, const Streams& streams) {
+  addDefaultCommands(root);
+  Plan plan = cli::plan(root, args);
+  switch (plan.action) {
+    case Plan::Action::UnknownCommand:
+      streams.err("Error: " + plan.error + "\n");
+      streams.err("Run '" + plan.command->path() + " --help' for usage.\n");
+      return {1, plan.error};
+    case Plan::Action::BadArguments:
+      streams.err("Error: " + plan.error + "\n");
+      streams.err(usageText(*plan.command, true) + "\n");
+      return {1, plan.error};
+    case Plan::Action::Help:
+      apply(plan.assignments);
+      streams.out(helpText(*plan.command, true));
+      return {};
+    case Plan::Action::Complete:
+      streams.out(completionReply(root, plan.args, plan.descriptions));
+      return {};
+    case Plan::Action::Run:
+      apply(plan.assignments);
+      return {plan.command->run(Invocation{*plan.command, plan.args, streams}), std::nullopt};
+  }
+  return {};
+}
+
+}  // namespace cli

@@ -1,0 +1,259 @@
+#include "cli/parse.h"
+
+#include "cli/edit_distance.h"
+#include "cli/quote.h"
+
+namespace cli {
+namespace {
+
+bool takesValue(const Flag* flag) { return flag == nullptr || flag->kind != FlagKind::Bool; }
+
+// The position of the first word that names a command rather than a flag or a flag's value.
+// A flag the command does not know is taken to want a value, so the word after it is skipped.
+std::optional<size_t> firstCommandWord(const std::vector<std::string>& args, const FlagSet& known) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view word = args[i];
+    if (word == "--") break;
+    if (word.empty()) continue;
+    if (word[0] != '-') return i;
+    if (word.find('=') != std::string_view::npos) continue;
+    bool skipsNext = false;
+    if (word.starts_with("--")) {
+      skipsNext = takesValue(known.findLong(word.substr(2)));
+    } else if (word.size() == 2) {
+      skipsNext = takesValue(known.findShort(word[1]));
+    }
+    if (skipsNext) {
+      if (args.size() - i - 1 <= 1) break;
+      ++i;
+    }
+  }
+  return std::nullopt;
+}
+
+bool startsWithFolded(std::string_view text, std::string_view prefix) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (fold(text[i]) != fold(prefix[i])) return false;
+  }
+  return true;
+}
+
+const Command* child(const Command& command, std::string_view name) {
+  for (const Command* sub : command.children) {
+    if (sub->name() == name) return sub;
+  }
+  return nullptr;
+}
+
+std::string flagNames(const Flag& flag) {
+  return flag.shorthand != 0 ? std::string("-") + flag.shorthand + ", --" + flag.name
+                             : "--" + flag.name;
+}
+
+// Records `value` for `flag`, or returns the error of a value a boolean flag cannot take.
+std::optional<std::string> assign(ParsedFlags* parsed, const Flag& flag, std::string value) {
+  bool ignored;
+  if (flag.kind == FlagKind::Bool && !parseBool(value, &ignored)) {
+    return "invalid argument " + quote(value) + " for " + quote(flagNames(flag)) +
+           " flag: parsing " + quote(value) + ": invalid syntax";
+  }
+  parsed->assignments.push_back({flag, std::move(value)});
+  return std::nullopt;
+}
+
+// "--name", "--name=value" or "--name value"; advances `*next` past a value taken from args.
+std::optional<std::string> parseLong(ParsedFlags* parsed, const FlagSet& flags,
+                                     const std::vector<std::string>& args, size_t* next) {
+  const std::string& word = args[*next - 1];
+  std::string_view name = std::string_view(word).substr(2);
+  if (name[0] == '-' || name[0] == '=') return "bad flag syntax: " + word;
+  size_t equals = name.find('=');
+  const Flag* flag = flags.findLong(name.substr(0, equals));
+  if (flag == nullptr) return "unknown flag: --" + std::string(name.substr(0, equals));
+  if (equals != std::string_view::npos)
+    return assign(parsed, *flag, std::string(name.substr(equals + 1)));
+  if (flag->kind == FlagKind::Bool) return assign(parsed, *flag, "true");
+  if (*next < args.size()) return assign(parsed, *flag, args[(*next)++]);
+  parsed->valueMissing = true;
+  return "flag needs an argument: " + word;
+}
+
+// "-x", a group "-xyz", "-x=value", "-xvalue" or "-x value" for the last letter of a group.
+std::optional<std::string> parseShort(ParsedFlags* parsed, const FlagSet& flags,
+                                      const std::vector<std::string>& args, size_t* next) {
+  std::string_view letters = std::string_view(args[*next - 1]).substr(1);
+  while (!letters.empty()) {
+    const Flag* flag = flags.findShort(letters[0]);
+    if (flag == nullptr) {
+      return "unknown shorthand flag: " + quoteChar(letters[0]) + " in -" + std::string(letters);
+    }
+    std::optional<std::string> error;
+    if (letters.size() > 2 && letters[1] == '=') {
+      error = assign(parsed, *flag, std::string(letters.substr(2)));
+      letters = {};
+    } else if (flag->kind == FlagKind::Bool) {
+      error = assign(parsed, *flag, "true");
+      letters.remove_prefix(1);
+    } else if (letters.size() > 1) {
+      error = assign(parsed, *flag, std::string(letters.substr(1)));
+      letters = {};
+    } else if (*next < args.size()) {
+      error = assign(parsed, *flag, args[(*next)++]);
+      letters = {};
+    } else {
+      parsed->valueMissing = true;
+      return "flag needs an argument: " + quoteChar(letters[0]) + " in -" + std::string(letters);
+    }
+    if (error) return error;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const Flag* FlagSet::findLong(std::string_view name) const {
+  for (const auto* list : {&local, &inherited}) {
+    for (const Flag& flag : *list) {
+      if (flag.name == name) return &flag;
+    }
+  }
+  return nullptr;
+}
+
+const Flag* FlagSet::findShort(char shorthand) const {
+  if (shorthand == 0) return nullptr;
+  for (const auto* list : {&local, &inherited}) {
+    for (const Flag& flag : *list) {
+      if (flag.shorthand == shorthand) return &flag;
+    }
+  }
+  return nullptr;
+}
+
+FlagSet flagSet(const Command& command, bool withHelp) {
+  FlagSet set;
+  auto add = [&set](std::vector<Flag>* list, const Flag& flag) {
+    if (set.findLong(flag.name) == nullptr) list->push_back(flag);
+  };
+  for (const Flag& flag : command.flags) add(&set.local, flag);
+  for (const Flag& flag : command.persistentFlags) add(&set.local, flag);
+  for (const Command* up = command.parent; up != nullptr; up = up->parent) {
+    for (const Flag& flag : up->persistentFlags) add(&set.inherited, flag);
+  }
+  if (withHelp) {
+    add(&set.local, Flag{.name = "help",
+                         .shorthand = set.findShort('h') == nullptr ? 'h' : '\0',
+                         .kind = FlagKind::Bool,
+                         .usage = "help for " + command.name(),
+                         .defaultText = "false"});
+  }
+  return set;
+}
+
+Resolution resolve(const Command& root, std::vector<std::string> args) {
+  const Command* command = &root;
+  for (;;) {
+    std::optional<size_t> word = firstCommandWord(args, flagSet(*command, false));
+    if (!word) break;
+    const Command* next = child(*command, args[*word]);
+    if (next == nullptr) {
+      if (command->parent == nullptr && !command->children.empty()) {
+        std::string error = "unknown command " + quote(args[*word]) + " for " +
+                            quote(command->path()) + suggestions(*command, args[*word]);
+        return {command, std::move(args), std::move(error)};
+      }
+      break;
+    }
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(*word));
+    command = next;
+  }
+  return {command, std::move(args), std::nullopt};
+}
+
+std::string suggestions(const Command& root, std::string_view word) {
+  std::string names;
+  for (const Command* sub : root.children) {
+    if (!offered(*sub)) continue;
+    std::string name = sub->name();
+    if (startsWithFolded(name, word) || editDistance(name, word) <= 2) names += "\t" + name + "\n";
+  }
+  return names.empty() ? "" : "\n\nDid you mean this?\n" + names;
+}
+
+bool parseBool(std::string_view word, bool* value) {
+  static constexpr std::string_view kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
+  static constexpr std::string_view kFalse[] = {"0", "f", "F", "FALSE", "false", "False"};
+  for (std::string_view accepted : kTrue) {
+    if (word == accepted) return *value = true, true;
+  }
+  for (std::string_view accepted : kFalse) {
+    if (word == accepted) return *value = false, true;
+  }
+  return false;
+}
+
+ParsedFlags parseFlags(const FlagSet& flags, const std::vector<std::string>& args) {
+  ParsedFlags parsed;
+  for (size_t next = 0; next < args.size();) {
+    const std::string& word = args[next++];
+    if (word.size() < 2 || word[0] != '-') {
+      parsed.positional.push_back(word);
+    } else if (word == "--") {
+      parsed.ended = true;
+      parsed.positional.insert(parsed.positional.end(), args.begin() + next, args.end());
+      break;
+    } else {
+      parsed.error = word[1] == '-' ? parseLong(&parsed, flags, args, &next)
+                                    : parseShort(&parsed, flags, args, &next);
+      if (parsed.error) break;
+    }
+  }
+  return parsed;
+}
+
+Plan plan(const Command& root, const std::vector<std::string>& args) {
+  if (std::optional<size_t> word = firstCommandWord(args, flagSet(root, false));
+      word && (args[*word] == kCompleteRequest || args[*word] == kCompleteRequestNoDesc) &&
+      child(root, args[*word]) == nullptr) {
+    Plan request{.action = Plan::Action::Complete, .command = &root, .args = args};
+    request.descriptions = args[*word] == kCompleteRequest;
+    request.args.erase(request.args.begin() + static_cast<std::ptrdiff_t>(*word));
+    return request;
+  }
+
+  Resolution resolution = resolve(root, args);
+  const Command& command = *resolution.command;
+  if (resolution.error) {
+    return {
+        .action = Plan::Action::UnknownCommand, .command = &command, .error = *resolution.error};
+  }
+  ParsedFlags parsed = parseFlags(flagSet(command, true), resolution.args);
+  if (parsed.error) {
+    return {.action = Plan::Action::BadArguments, .command = &command, .error = *parsed.error};
+  }
+  bool help = false;
+  for (const Assignment& assignment : parsed.assignments) {
+    if (assignment.flag.name == "help" && assignment.flag.kind == FlagKind::Bool) {
+      parseBool(assignment.value, &help);
+    }
+  }
+  if (help || !command.run) {
+    return {.action = Plan::Action::Help,
+            .command = &command,
+            .assignments = std::move(parsed.assignments)};
+  }
+  if (command.rejectsArgs && !parsed.positional.empty()) {
+    return {.action = Plan::Action::BadArguments,
+            .command = &command,
+            .error =
+                "unknown command " + quote(parsed.positional[0]) + " for " + quote(command.path())};
+  }
+  return {.action = Plan::Action::Run,
+          .command = &command,
+          .args = std::move(parsed.positional),
+          .assignments = std::move(parsed.assignments)};
+}
+
+}  // namespace cli

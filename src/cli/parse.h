@@ -1,0 +1,92 @@
+// From an argument vector to what it asks for. Everything here is a pure function of the
+// command tree and the words: nothing is printed and no variable is set, so any argument vector
+// can be fed in (a fuzzer does) and the outcome checked.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace cli {
+
+/// The flags a command knows, split the way its help shows them.
+struct FlagSet {
+  std::vector<Flag> local;      ///< Its own flags, its own persistent flags and -h/--help.
+  std::vector<Flag> inherited;  ///< Its ancestors' persistent flags that it does not shadow.
+
+  /// The flag of that long name, or null.
+  const Flag* findLong(std::string_view name) const;
+  /// The flag of that one-letter name, or null.
+  const Flag* findShort(char shorthand) const;
+};
+
+/// The flags `command` knows. With `withHelp`, -h/--help ("help for " and the command's name)
+/// is among the local flags unless a flag named help is already known.
+FlagSet flagSet(const Command& command, bool withHelp);
+
+/// The command that `args` name, and the words left for it.
+struct Resolution {
+  const Command* command;
+  std::vector<std::string> args;     ///< `args` less the command words that were consumed.
+  std::optional<std::string> error;  ///< Set when a word at the root names no subcommand.
+};
+
+/// Walks from `root` down the subcommands that the command words name. Flags are skipped with
+/// the value they appear to take; -h/--help is not yet known here.
+Resolution resolve(const Command& root, std::vector<std::string> args);
+
+/// "\n\nDid you mean this?\n" and a tab-indented line for each offered subcommand of `root`
+/// whose name lies within edit distance 2 of `word` or begins with it; empty when none does.
+std::string suggestions(const Command& root, std::string_view word);
+
+/// A value given to a flag on the command line, already checked.
+struct Assignment {
+  Flag flag;
+  std::string value;
+};
+
+/// The flags and positional words of one command's arguments.
+struct ParsedFlags {
+  std::vector<std::string> positional;
+  std::vector<Assignment> assignments;  ///< In the order given; the last one of a flag wins.
+  std::optional<std::string> error;     ///< The first flag error; parsing stops there.
+  bool valueMissing = false;  ///< The error is a value-taking flag given as the last word.
+  bool ended = false;         ///< A "--" ended the flags.
+};
+
+/// Parses `args` against `flags`: long and one-letter names, "=" values, grouped letters,
+/// values behind the letter, "--".
+ParsedFlags parseFlags(const FlagSet& flags, const std::vector<std::string>& args);
+
+/// Reads a boolean flag's value; returns false for a word that is not a boolean.
+bool parseBool(std::string_view word, bool* value);
+
+/// What the command line asks for.
+struct Plan {
+  enum class Action {
+    Run,             ///< Run `command`'s action with `args`.
+    Help,            ///< Print `command`'s help.
+    UnknownCommand,  ///< A word at the root names no subcommand: `error`.
+    BadArguments,    ///< A flag error, or words the command refuses: `error`.
+    Complete,        ///< Answer a completion request about the words `args`.
+  };
+  Action action;
+  const Command* command;
+  std::vector<std::string> args;
+  std::vector<Assignment> assignments;  ///< To be stored in the flags' variables.
+  std::string error;
+  bool descriptions = true;  ///< For Complete: whether candidates carry descriptions.
+};
+
+/// The hidden request command, recognised as the first command word at the root; the second
+/// name asks for candidates without descriptions.
+inline constexpr std::string_view kCompleteRequest = "__complete";
+inline constexpr std::string_view kCompleteRequestNoDesc = "__completeNoDesc";
+
+/// Decides what `args` (the words after the program's name) ask of the tree under `root`.
+Plan plan(const Command& root, const std::vector<std::string>& args);
+
+}  // namespace cli
