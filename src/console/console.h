@@ -76,9 +76,10 @@ class Console {
   /// The one-line read: the next line, trimmed of white space. Throws InputEnded when the
   /// input has ended with nothing left to read.
   std::string readLine();
-  /// Reads a password: from the terminal with echo off when input is a terminal, otherwise as
-  /// one line. Returns false and sets `*error` when the terminal read fails. Throws InputEnded
-  /// at the end of input.
+  /// Reads a password: on a terminal with echo off, the bytes up to the line feed as typed
+  /// (0x08 removes the last byte, carriage returns are dropped, a read that returns nothing is
+  /// repeated); otherwise one trimmed line. Returns false and sets `*error` when the terminal
+  /// cannot be set up. Throws InputEnded at the end of input or when the terminal has gone.
   bool readPassword(std::string* password, std::string* error);
 
  private:
