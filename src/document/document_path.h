@@ -1,0 +1,30 @@
+// Naming the document: the timestamp and the path derived from the -o/--output value.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+/// `when` in UTC as "DD-Month-YYYY-hh:mm:ss", for instance "05-March-2025-17:04:09": the month's
+/// English name whatever the locale, and the same text whatever the time zone.
+std::string documentTimestamp(std::time_t when);
+
+/// `path` made absolute against `workingDirectory` (an empty `path` is the working directory
+/// itself) and cleaned lexically: repeated "/" collapse, "." elements go, ".." removes the element
+/// before it (at the root it is dropped), and no trailing "/" stays except for the root itself.
+/// Symbolic links, "~" and variables are left as they are. `workingDirectory` is used only when
+/// `path` is relative, and must then be absolute.
+std::string absolutePath(std::string_view path, std::string_view workingDirectory);
+
+/// Where a document goes.
+struct DocumentPath {
+  /// The absolute directory that holds it, without a trailing "/" (the root is "/").
+  std::string directory;
+  /// The absolute path of the document file.
+  std::string file;
+};
+
+/// The document path for the absolute, clean `absOutputFilePath` and `timestamp`. A last element
+/// without a "." names a directory, which gets "config-TIMESTAMP.yaml"; a last element with a "."
+/// names a file whose stem (up to its last ".") becomes "STEM-TIMESTAMP.yaml" beside it.
+DocumentPath deriveDocumentPath(std::string_view absOutputFilePath, std::string_view timestamp);

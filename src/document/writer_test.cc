@@ -1,0 +1,192 @@
+#include "document/writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "document/render.h"
+#include "document/test_records.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 5 March 2025, 17:04:09 UTC.
+constexpr std::time_t kMarch5 = 1741194249;
+const std::string kStamp = "05-March-2025-17:04:09";
+
+class WriterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/writer_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    previousMask_ = umask(022);
+    environment_.now = kMarch5;
+    environment_.workingDirectory = root_;
+  }
+  void TearDown() override {
+    umask(previousMask_);
+    fs::remove_all(root_);
+  }
+
+  // The names in `directory`, so a test sees any temporary file left behind.
+  static std::set<std::string> names(const std::string& directory) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      found.insert(entry.path().filename().string());
+    }
+    return found;
+  }
+
+  static void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  std::string root_;
+  mode_t previousMask_ = 0;
+  WriteEnvironment environment_;
+};
+
+TEST_F(WriterTest, WritesTheDocumentAndReportsItsPath) {
+  ConfigData data = fullRecord();
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "new/dir/", environment_);
+
+  std::string directory = root_ + "/new/dir";
+  std::string document = directory + "/config-" + kStamp + ".yaml";
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.line, "\x1b[1;32mConfiguration YAML file generated successfully at '" +
+                              document + "'!\x1b[0m\n");
+  EXPECT_EQ(data.ArchiveDirectory, directory);
+  EXPECT_EQ(readWholeFile(document), renderDocument(data, eksLayout));
+  EXPECT_EQ(names(directory), std::set<std::string>{"config-" + kStamp + ".yaml"});
+
+  struct stat status;
+  ASSERT_EQ(stat(document.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u) << "the document holds passwords and a private key";
+  ASSERT_EQ(stat(directory.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0755u);
+  ASSERT_EQ(stat((root_ + "/new").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0755u);
+}
+
+TEST_F(WriterTest, FileOutputPathGetsTheTimestampBesideIt) {
+  ConfigData data = minimalRecord();
+  WriteOutcome outcome = writeConfigYAML(data, gkeLayout, "archive.tar.gz", environment_);
+  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_EQ(data.ArchiveDirectory, root_);
+  EXPECT_EQ(names(root_), std::set<std::string>{"archive.tar-" + kStamp + ".yaml"});
+}
+
+TEST_F(WriterTest, WorkingDirectoryIsNeededOnlyForRelativePaths) {
+  environment_.workingDirectory.clear();
+  environment_.workingDirectoryError = "getcwd: No such file or directory";
+  ConfigData data = minimalRecord();
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "config.yaml", environment_);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.line,
+            "Error determining absolute file path: getcwd: No such file or directory\n");
+  EXPECT_EQ(data.ArchiveDirectory, "/home/op") << "untouched";
+
+  outcome = writeConfigYAML(data, eksLayout, root_ + "/abs.yaml", environment_);
+  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(fs::exists(root_ + "/abs-" + kStamp + ".yaml"));
+}
+
+TEST_F(WriterTest, ReplacesAnExistingDocumentAndALinkWithoutFollowingIt) {
+  std::string document = root_ + "/config-" + kStamp + ".yaml";
+  std::string victim = root_ + "/victim";
+  writeFile(victim, "precious\n");
+  ASSERT_EQ(symlink(victim.c_str(), document.c_str()), 0);
+
+  ConfigData first = minimalRecord();
+  ASSERT_TRUE(writeConfigYAML(first, airgapLayout, "", environment_).ok);
+  EXPECT_FALSE(fs::is_symlink(document));
+  EXPECT_EQ(readWholeFile(victim), "precious\n");
+
+  // A second run in the same second replaces the first document.
+  ConfigData second = fullRecord();
+  ASSERT_TRUE(writeConfigYAML(second, airgapLayout, ".", environment_).ok);
+  EXPECT_EQ(readWholeFile(document), renderDocument(second, airgapLayout));
+  EXPECT_EQ(names(root_), (std::set<std::string>{"config-" + kStamp + ".yaml", "victim"}));
+}
+
+TEST_F(WriterTest, FailuresGiveOneLineAndLeaveNothingBehind) {
+  std::string existing = root_ + "/kept/config-" + kStamp + ".yaml";
+  fs::create_directories(root_ + "/kept");
+  writeFile(existing, "previous document\n");
+  writeFile(root_ + "/notes", "a file, not a directory\n");
+  fs::create_directories(root_ + "/busy/config-" + kStamp + ".yaml");
+
+  struct Case {
+    std::string output;
+    std::string line;
+    std::string checkedDirectory;
+  } cases[] = {
+      {"notes", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n", root_},
+      {"notes/deeper/", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n",
+       root_},
+      // The kernel refuses new files there, even to root.
+      {"/proc/config.yaml", "Error creating file: open /proc/.setupsmith-", "/proc"},
+      // A directory stands at the document path.
+      {"busy/",
+       "Error creating file: rename " + root_ + "/busy/config-" + kStamp +
+           ".yaml: Is a directory\n",
+       root_ + "/busy"},
+  };
+  for (const Case& c : cases) {
+    std::set<std::string> before = names(c.checkedDirectory);
+    ConfigData data = minimalRecord();
+    WriteOutcome outcome = writeConfigYAML(data, eksLayout, c.output, environment_);
+    EXPECT_FALSE(outcome.ok) << c.output;
+    EXPECT_EQ(outcome.line.substr(0, c.line.size()), c.line) << c.output;
+    EXPECT_EQ(outcome.line.find('\n'), outcome.line.size() - 1) << "one line: " << outcome.line;
+    EXPECT_EQ(names(c.checkedDirectory), before) << c.output;
+  }
+  EXPECT_EQ(readWholeFile(existing), "previous document\n");
+}
+
+TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
+  std::string document = root_ + "/config-" + kStamp + ".yaml";
+  writeFile(document, "previous document\n");
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  // The file size limit is per process: apply it in a child so the test runner keeps its own.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ConfigData data = fullRecord();
+    WriteOutcome outcome = writeConfigYAML(data, eksLayout, root_, environment_);
+    std::string report = (outcome.ok ? "ok " : "failed ") + outcome.line;
+    ssize_t ignored = write(pipeFds[1], report.data(), report.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+
+  std::string expected = "failed Error executing template: write " + root_ + "/.setupsmith-";
+  EXPECT_EQ(report.substr(0, expected.size()), expected) << report;
+  EXPECT_TRUE(report.ends_with(".tmp: File too large\n")) << report;
+  EXPECT_EQ(readWholeFile(document), "previous document\n");
+  EXPECT_EQ(names(root_), std::set<std::string>{"config-" + kStamp + ".yaml"});
+}
+
+}  // namespace
