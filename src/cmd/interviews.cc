@@ -1,0 +1,63 @@
+// The three platform commands: each hands the flag values to its interview.
+#include "cmd/root.h"
+#include "console/console.h"
+#include "interview/baremetal.h"
+#include "interview/eks.h"
+#include "interview/gke.h"
+
+namespace {
+
+constexpr char kEKSAndGKELong[] =
+    "Generate a configuration YAML file based on user input. By default, the file is named "
+    "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
+    "different path.";
+
+// The interview reads the flags only after parsing has finished, through a copy.
+cli::RunAction interviewAction(int (*interview)(Console&, const InterviewFlags&)) {
+  return [interview](const cli::Invocation&) {
+    InterviewFlags flags{outputPath, superUserName, superUserPassword, superUserFlag};
+    Console& console = processConsole();
+    try {
+      return interview(console, flags);
+    } catch (const InputEnded&) {
+      console.printError(
+          "setupsmith: input ended before the interview was complete; no file was written\n");
+      return 2;
+    }
+  };
+}
+
+}  // namespace
+
+cli::Command& eksCmd() {
+  static cli::Command eks{
+      .use = "eks",
+      .shortDescription = "Generates a configuration YAML file for EKS controller",
+      .longDescription = kEKSAndGKELong,
+      .run = interviewAction(eksYAML),
+  };
+  return eks;
+}
+
+cli::Command& gkeCmd() {
+  static cli::Command gke{
+      .use = "gke",
+      .shortDescription = "Generates a configuration YAML file for GKE controller",
+      .longDescription = kEKSAndGKELong,
+      .run = interviewAction(gkeYAML),
+  };
+  return gke;
+}
+
+cli::Command& baremetalCmd() {
+  static cli::Command baremetal{
+      .use = "baremetal",
+      .shortDescription = "Generates a configuration YAML file for airgapped controller",
+      .longDescription =
+          "Generates a configuration YAML file based on user input. By default, the file is named "
+          "'config.yaml' and located in the current directory. Use the -o/--output flag to "
+          "specify a different path.",
+      .run = interviewAction(baremetalYAML),
+  };
+  return baremetal;
+}
