@@ -1,0 +1,79 @@
+#include "console/certificate_prompts.h"
+
+#include "pki/certificate.h"
+#include "pki/private_key.h"
+
+namespace {
+
+constexpr std::string_view kBase64Line =
+    "Invalid base64 input. Please provide a valid base64 encoded string.";
+constexpr std::string_view kPemLine =
+    "Invalid PEM format. Please provide a valid PEM encoded string.";
+
+std::string hostNameLine(std::string_view fqdn, const std::vector<std::string>& dnsNames) {
+  std::string line =
+      "Certificate verification failed: hostname mismatch. Please provide a certificate that "
+      "matches the FQDN. Provided FQDN: ";
+  line.append(fqdn);
+  line += ", Certificate FQDNs: [";
+  for (size_t i = 0; i < dnsNames.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += dnsNames[i];
+  }
+  line += "]\n";
+  return line;
+}
+
+}  // namespace
+
+std::string promptBase64Cert(Console& console, std::string_view message, std::string_view fqdn) {
+  for (;;) {
+    console.print(message);
+    std::string answer = console.readLine();
+    CertificateCheck check = checkCertificate(answer, fqdn);
+    switch (check.verdict) {
+      case CertificateVerdict::kAccepted:
+        return answer;
+      case CertificateVerdict::kBadBase64:
+        console.redLine(kBase64Line);
+        break;
+      case CertificateVerdict::kNoPemBlock:
+        console.redLine(kPemLine);
+        break;
+      case CertificateVerdict::kNotCertificate:
+        console.redLine("Invalid certificate. Please provide a valid certificate.");
+        break;
+      case CertificateVerdict::kHostNameMismatch:
+        console.print(hostNameLine(fqdn, check.dnsNames));
+        break;
+      case CertificateVerdict::kUnknownAuthority:
+        console.redLine(
+            "Certificate verification failed: unknown authority. Please provide a certificate "
+            "signed by a trusted CA.");
+        break;
+      case CertificateVerdict::kFailed:
+        console.print("Certificate verification failed: " + check.failure + "\n");
+        break;
+    }
+  }
+}
+
+std::string promptBase64Key(Console& console, std::string_view message) {
+  for (;;) {
+    console.print(message);
+    std::string answer = console.readLine();
+    switch (checkPrivateKey(answer)) {
+      case KeyCheck::kAccepted:
+        return answer;
+      case KeyCheck::kBadBase64:
+        console.redLine(kBase64Line);
+        break;
+      case KeyCheck::kNoPemBlock:
+        console.redLine(kPemLine);
+        break;
+      case KeyCheck::kNotPrivateKey:
+        console.redLine("Invalid private key. Please provide a valid private key.");
+        break;
+    }
+  }
+}

@@ -1,0 +1,172 @@
+#include "console/certificate_prompts.h"
+
+#include <gtest/gtest.h>
+
+#include "console/memory_streams.h"
+#include "pki/testing/test_pki.h"
+
+namespace {
+
+constexpr std::string_view kFqdn = "ctl.example.com";
+constexpr std::string_view kCertPrompt = "Certificate: ";
+constexpr std::string_view kKeyPrompt = "Key: ";
+constexpr std::string_view kBase64Line =
+    "Invalid base64 input. Please provide a valid base64 encoded string.";
+constexpr std::string_view kPemLine =
+    "Invalid PEM format. Please provide a valid PEM encoded string.";
+constexpr std::string_view kKeyLine = "Invalid private key. Please provide a valid private key.";
+
+std::string red(std::string_view text) { return "\x1b[31m" + std::string(text) + "\x1b[0m\n"; }
+
+std::string hostNameLine(std::string_view names) {
+  return "Certificate verification failed: hostname mismatch. Please provide a certificate that "
+         "matches the FQDN. Provided FQDN: ctl.example.com, Certificate FQDNs: " +
+         std::string(names) + "\n";
+}
+
+struct Dialogue {
+  explicit Dialogue(std::string input)
+      : in(std::move(input)), console(in, out, err, nullptr, true) {}
+  StringSource in;
+  StringSink out, err;
+  Console console;
+};
+
+TestCertificateRequest server(std::vector<std::string> dnsNames) {
+  TestCertificateRequest request;
+  request.dnsNames = std::move(dnsNames);
+  request.extendedKeyUsages = {"serverAuth"};
+  return request;
+}
+
+class CertificatePrompts : public ::testing::Test {
+ protected:
+  const TestTrust& trust_ = testTrust();
+
+  std::string chained(const TestCertificateRequest& request) {
+    return testBase64(makeTestCertificate(request, &trust_.directoryRoot).certificatePem);
+  }
+  std::string selfSigned(const TestCertificateRequest& request) {
+    return testBase64(makeTestCertificate(request, nullptr).certificatePem);
+  }
+};
+
+TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
+  TestCertificateRequest commonNameOnly = server({});
+  commonNameOnly.commonName = std::string(kFqdn);
+  TestCertificateRequest expired = server({std::string(kFqdn)});
+  expired.validFrom = -30L * 24 * 3600;
+  expired.validUntil = -3600;
+  TestCertificateRequest clientOnly = server({std::string(kFqdn)});
+  clientOnly.extendedKeyUsages = {"clientAuth"};
+  std::string accepted = chained(server({std::string(kFqdn)}));
+
+  struct Step {
+    std::string answer;
+    std::string reply;
+  };
+  const Step steps[] = {
+      {"not base64!", red(kBase64Line)},
+      {"", red(kPemLine)},
+      {testBase64("-----BEGIN CERTIFICATE-----\naGVsbG8=\n-----END CERTIFICATE-----\n"),
+       red("Invalid certificate. Please provide a valid certificate.")},
+      {selfSigned(server({"b.example.org", "a.example.org"})),
+       hostNameLine("[b.example.org a.example.org]")},
+      {chained(commonNameOnly), hostNameLine("[]")},
+      {selfSigned(server({"*.ample.com"})), hostNameLine("[*.ample.com]")},
+      {selfSigned(server({std::string(kFqdn)})),
+       red("Certificate verification failed: unknown authority. Please provide a certificate "
+           "signed by a trusted CA.")},
+      {selfSigned(server({"*.example.com"})),
+       red("Certificate verification failed: unknown authority. Please provide a certificate "
+           "signed by a trusted CA.")},
+      {chained(expired), "Certificate verification failed: certificate has expired\n"},
+      {chained(clientOnly), "Certificate verification failed: unsuitable certificate purpose\n"},
+  };
+  std::string input;
+  std::string transcript;
+  for (const Step& step : steps) {
+    input += step.answer + "\n";
+    transcript += std::string(kCertPrompt) + step.reply;
+  }
+  Dialogue d(input + " \t" + accepted + "  \r\nleft over\n");
+  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn), accepted);
+  EXPECT_EQ(d.out.text, transcript + std::string(kCertPrompt));
+  EXPECT_EQ(d.err.text, "");
+  EXPECT_EQ(d.console.readLine(), "left over");
+}
+
+TEST_F(CertificatePrompts, PastedPemLinesAreRefusedOneByOne) {
+  std::string pem =
+      makeTestCertificate(server({std::string(kFqdn)}), &trust_.directoryRoot).certificatePem;
+  std::string transcript = std::string(kCertPrompt) + red(kBase64Line);  // the begin line
+  size_t lines = 0;
+  for (char c : pem) lines += c == '\n';
+  ASSERT_GT(lines, 3u);
+  // Each body line is base64 of some bytes, which hold no PEM block.
+  for (size_t i = 0; i < lines - 2; ++i) transcript += std::string(kCertPrompt) + red(kPemLine);
+  transcript += std::string(kCertPrompt) + red(kBase64Line);  // the end line
+  std::string accepted = testBase64(pem);
+  Dialogue d(pem + accepted + "\n");
+  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn), accepted);
+  EXPECT_EQ(d.out.text, transcript + std::string(kCertPrompt));
+}
+
+TEST_F(CertificatePrompts, WildcardFallbackAcceptsTheBaseNameWithAChain) {
+  std::string wildcard = chained(server({"*.example.com"}));
+  Dialogue d(wildcard + "\n");
+  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, "example.com"), wildcard);
+  EXPECT_EQ(d.out.text, kCertPrompt);
+}
+
+TEST(KeyPrompt, SaysWhyUntilItAccepts) {
+  TestCertificateRequest request = server({std::string(kFqdn)});
+  std::string accepted = testBase64(makeTestKeyPem(TestKeyType::kEd25519, TestKeyForm::kPkcs8));
+  struct Step {
+    std::string answer;
+    std::string reply;
+  };
+  const Step steps[] = {
+      {"QUJD=", red(kBase64Line)},
+      {"", red(kPemLine)},
+      {testBase64("no block\n"), red(kPemLine)},
+      {testBase64(makeTestCertificate(request, nullptr).certificatePem), red(kKeyLine)},
+      {testBase64(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kEncryptedPkcs8)), red(kKeyLine)},
+      {testBase64(makeTestKeyPem(TestKeyType::kEd448, TestKeyForm::kPkcs8)), red(kKeyLine)},
+  };
+  std::string input;
+  std::string transcript;
+  for (const Step& step : steps) {
+    input += step.answer + "\n";
+    transcript += std::string(kKeyPrompt) + step.reply;
+  }
+  Dialogue d(input + "  " + accepted + " \n");
+  EXPECT_EQ(promptBase64Key(d.console, kKeyPrompt), accepted);
+  EXPECT_EQ(d.out.text, transcript + std::string(kKeyPrompt));
+  EXPECT_EQ(d.err.text, "");
+}
+
+TEST(KeyPrompt, AcceptsEachFormOnTheFirstAnswer) {
+  const std::pair<TestKeyType, TestKeyForm> keys[] = {
+      {TestKeyType::kRsa, TestKeyForm::kTraditional},
+      {TestKeyType::kP384, TestKeyForm::kTraditional},
+      {TestKeyType::kX25519, TestKeyForm::kPkcs8},
+  };
+  for (const auto& [type, form] : keys) {
+    std::string answer = testBase64(makeTestKeyPem(type, form));
+    Dialogue d(answer + "\n");
+    EXPECT_EQ(promptBase64Key(d.console, kKeyPrompt), answer);
+    EXPECT_EQ(d.out.text, kKeyPrompt);
+  }
+}
+
+TEST_F(CertificatePrompts, EndOfInputEndsBothPrompts) {
+  Dialogue cert("not base64!\n");
+  EXPECT_THROW(promptBase64Cert(cert.console, kCertPrompt, kFqdn), InputEnded);
+  EXPECT_EQ(cert.out.text, std::string(kCertPrompt) + red(kBase64Line) + std::string(kCertPrompt));
+  Dialogue key("");
+  EXPECT_THROW(promptBase64Key(key.console, kKeyPrompt), InputEnded);
+  EXPECT_EQ(key.out.text, kKeyPrompt);
+}
+
+}  // namespace
