@@ -129,7 +129,8 @@ TEST_F(CheckCertificate, ReportsAHostNameMismatchWithTheDnsNames) {
        "ctl.example.com",
        {"b.example.org", "a.example.org"}},
       {"common name only", {}, {}, "test leaf", none},
-      {"wildcard is one label", {"*.example.org"}, {}, "a.b.example.com", {"*.example.org"}},
+      // The fallback, which counts case, does not take this one: it shows the star's one label.
+      {"star matches one label", {"*.EXAMPLE.com"}, {}, "a.b.example.com", {"*.EXAMPLE.com"}},
       {"partial wildcard", {"c*.example.com"}, {}, "ctl.example.com", {"c*.example.com"}},
       {"wildcard not leftmost", {"ctl.*.com"}, {}, "ctl.example.com", {"ctl.*.com"}},
       {"address as a DNS name", {"10.0.0.5"}, {}, "10.0.0.5", {"10.0.0.5"}},
