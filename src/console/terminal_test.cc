@@ -182,7 +182,8 @@ TEST(Terminal, ColourFollowsTheTerminalAndTheEnvironment) {
 
 int printPassword() {
   Console& console = processConsole();
-  console.print("[" + promptPassword(console, "Password: ") + "]\n");
+  std::string shown = promptPassword(console, "Password: ");
+  console.print(std::string("[").append(shown).append("]\n"));
   return 0;
 }
 
