@@ -8,6 +8,10 @@ namespace {
 // many), so a longer one is written as an explicit "? " key.
 constexpr size_t kMaxImplicitKey = 1024;
 
+// How much text is gathered before it goes to the sink: large enough that the sink is called
+// rarely, small enough to stay in the processor's cache.
+constexpr size_t kChunk = 64 * 1024;
+
 struct Element {
   const NamespaceLabel* label = nullptr;
   const Toleration* toleration = nullptr;
@@ -36,8 +40,24 @@ void appendString(std::string& out, std::string_view value, Position position) {
   }
 }
 
+// Where the text goes: gathered in `out`, handed to `sink` (when there is one) at the end of a
+// block element once `out` holds a chunk, so `out` always starts at the start of a line.
+struct Output {
+  const DocumentSink* sink = nullptr;
+  std::string out;
+  bool stopped = false;
+};
+
+void flushIfFull(Output& output) {
+  if (output.sink && output.out.size() >= kChunk) {
+    output.stopped = !(*output.sink)(output.out);
+    output.out.clear();
+  }
+}
+
 void renderPieces(std::span<const Piece> pieces, const ConfigData& data, Element element,
-                  std::string& out) {
+                  Output& output) {
+  std::string& out = output.out;
   for (const Piece& piece : pieces) {
     switch (piece.kind) {
       case PieceKind::kText:
@@ -57,17 +77,21 @@ void renderPieces(std::span<const Piece> pieces, const ConfigData& data, Element
         break;
       case PieceKind::kLabelBlock:
         for (const NamespaceLabel& label : data.NamespaceLabels) {
-          renderPieces(piece.body, data, {.label = &label}, out);
+          renderPieces(piece.body, data, {.label = &label}, output);
+          flushIfFull(output);
+          if (output.stopped) return;
         }
         break;
       case PieceKind::kTolerationBlock:
         if (data.PodTolerationsEnabled) {
           for (const Toleration& toleration : data.Tolerations) {
-            renderPieces(piece.body, data, {.toleration = &toleration}, out);
+            renderPieces(piece.body, data, {.toleration = &toleration}, output);
+            flushIfFull(output);
+            if (output.stopped) return;
           }
         } else {
           static const Toleration placeholder;
-          renderPieces(piece.body, data, {.toleration = &placeholder}, out);
+          renderPieces(piece.body, data, {.toleration = &placeholder}, output);
         }
         break;
     }
@@ -77,10 +101,16 @@ void renderPieces(std::span<const Piece> pieces, const ConfigData& data, Element
 }  // namespace
 
 std::string renderDocument(const ConfigData& data, const Layout& layout) {
-  std::string out;
-  // Room for the fixed text and the usual length of each block line, so a large record is not
-  // copied over and over while it grows.
-  out.reserve(8192 + 48 * data.NamespaceLabels.size() + 128 * data.Tolerations.size());
-  renderPieces(layout.pieces, data, {}, out);
-  return out;
+  Output output;
+  output.out.reserve(8192 + 48 * data.NamespaceLabels.size() + 128 * data.Tolerations.size());
+  renderPieces(layout.pieces, data, {}, output);
+  return std::move(output.out);
+}
+
+bool renderDocument(const ConfigData& data, const Layout& layout, const DocumentSink& sink) {
+  Output output;
+  output.sink = &sink;
+  output.out.reserve(2 * kChunk);
+  renderPieces(layout.pieces, data, {}, output);
+  return !output.stopped && (output.out.empty() || sink(output.out));
 }

@@ -1,7 +1,9 @@
 // Rendering a layout with a record into the text of a document.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "document/config_data.h"
 #include "document/layouts.h"
@@ -12,3 +14,10 @@
 /// value). A key longer than a YAML reader takes on one line is written as an explicit "? " key.
 /// Never fails.
 std::string renderDocument(const ConfigData& data, const Layout& layout);
+
+/// Takes the next part of a document, in order; returns false to stop the rendering.
+using DocumentSink = std::function<bool(std::string_view)>;
+
+/// The same document handed to `sink` a few tens of kilobytes at a time, so a large one never
+/// sits in memory whole. Returns false as soon as `sink` does, true when all was taken.
+bool renderDocument(const ConfigData& data, const Layout& layout, const DocumentSink& sink);

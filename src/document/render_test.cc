@@ -333,4 +333,30 @@ TEST(RenderTest, OverlongLabelKeyIsWrittenAsExplicitKey) {
   EXPECT_EQ(labels[fits].Scalar(), "v2");
 }
 
+TEST(RenderTest, SinkGetsTheSameDocumentInOrderAndCanStopIt) {
+  ConfigData data = fullRecord();
+  for (int i = 0; i < 20000; ++i) {
+    std::string n = std::to_string(i);
+    data.NamespaceLabels.push_back({i % 5000 == 0 ? std::string(1100, 'k') + n : "k" + n, n});
+    data.Tolerations.push_back({"t" + n, "Exists", "v" + n, "NoExecute"});
+  }
+  std::string whole = renderDocument(data, eksLayout);
+  std::string streamed;
+  size_t calls = 0;
+  EXPECT_TRUE(renderDocument(data, eksLayout, [&](std::string_view part) {
+    streamed += part;
+    ++calls;
+    return true;
+  }));
+  EXPECT_EQ(streamed, whole);
+  EXPECT_GT(calls, 1u) << "a large document goes out in parts";
+
+  calls = 0;
+  EXPECT_FALSE(renderDocument(data, eksLayout, [&](std::string_view) {
+    ++calls;
+    return false;
+  }));
+  EXPECT_EQ(calls, 1u) << "nothing more after the sink said stop";
+}
+
 }  // namespace

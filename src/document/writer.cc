@@ -58,7 +58,9 @@ int createTemporary(const std::string& directory, std::string* path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[40];
     std::snprintf(name, sizeof name, ".setupsmith-%08x%08x.tmp", random(), random());
-    *path = directory == "/" ? "/" + std::string(name) : directory + "/" + name;
+    *path = directory;
+    if (directory != "/") *path += '/';
+    *path += name;
     fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) break;
   }
@@ -95,13 +97,16 @@ WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string
   if (!failed.empty()) return failure("Error creating directory:", "mkdir", failed, errno);
 
   data.ArchiveDirectory = document.directory;
-  std::string text = renderDocument(data, layout);
 
   std::string temporary;
   int fd = createTemporary(document.directory, &temporary);
   if (fd < 0) return failure("Error creating file:", "open", temporary, errno);
-  bool written = writeAll(fd, text);
-  int error = errno;
+  int error = 0;
+  bool written = renderDocument(data, layout, [&](std::string_view text) {
+    if (writeAll(fd, text)) return true;
+    error = errno;
+    return false;
+  });
   // On some file systems the data reaches the disk only at close, and a failure shows there.
   if (close(fd) != 0 && written) {
     written = false;
