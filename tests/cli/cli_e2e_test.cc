@@ -1,0 +1,643 @@
+// setupsmith's command line through the built program: help texts, error reports and exit
+// statuses byte for byte on both streams and in their interleaving, and completion in real
+// shells (bash with bash-completion, zsh, fish) with the program first on PATH.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Running a program
+
+struct Options {
+  std::string program = SETUPSMITH_PROGRAM;
+  std::string argv0 = SETUPSMITH_PROGRAM;
+  std::vector<std::string> env;  // "NAME=value" entries replacing or adding to ours
+  fs::path directory = fs::current_path();
+  std::string input;
+};
+
+struct Streams {
+  int status = -1;  // the exit status; -1 when the program was killed or did not finish
+  std::string first, second;
+};
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (std::string& s : strings) result.push_back(s.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+std::vector<std::string> environment(const std::vector<std::string>& overrides) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    bool replaced = false;
+    for (const std::string& o : overrides) {
+      if (text.starts_with(o.substr(0, o.find('=') + 1))) replaced = true;
+    }
+    if (!replaced) env.emplace_back(text);
+  }
+  env.insert(env.end(), overrides.begin(), overrides.end());
+  return env;
+}
+
+// Runs the program; its standard output goes to `first`, its standard error to `second`, or to
+// `first` as well when `shared`.
+Streams spawn(const Options& options, const std::vector<std::string>& args, bool shared) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  std::vector<std::string> argv = {options.argv0};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = environment(options.env);
+  std::vector<char*> argp = pointers(argv), envp = pointers(env);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(options.directory.c_str()) != 0) _exit(126);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(shared ? out[1] : err[1], 2);
+    execve(options.program.c_str(), argp.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (!options.input.empty() && write(in[1], options.input.data(), options.input.size()) < 0) {
+    ADD_FAILURE() << "write to the program's input";
+  }
+  close(in[1]);
+
+  Streams result;
+  struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.first, &result.second};
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int open = 2;
+  bool late = false;
+  while (open > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      late = true;
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[65536];
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const auto& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  if (late) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_FALSE(late) << options.program << " did not finish";
+  if (!late && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+  std::string transcript;  // both streams through one pipe, in the order written
+};
+
+// Runs setupsmith twice, once with a pipe per stream and once with one pipe for both.
+Outcome run(const std::vector<std::string>& args, const Options& options = {}) {
+  Streams apart = spawn(options, args, false);
+  Streams together = spawn(options, args, true);
+  EXPECT_EQ(apart.status, together.status);
+  return {apart.status, apart.first, apart.second, together.first};
+}
+
+std::string label(const std::vector<std::string>& args) {
+  std::string text = "setupsmith";
+  for (const std::string& arg : args) text += " [" + arg + "]";
+  return text;
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The texts
+
+const std::string kDocLine =
+    "\nFor detailed documentation, visit: " + std::string(settings::docsBaseURL) +
+    "/selfhosted/setupsmith\n";
+
+const std::string kRootLong =
+    "SetupSmith is a CLI tool that helps you generate configuration files for Vemox Self Hosted "
+    "by prompting you for necessary inputs..";
+
+constexpr char kRootUsageTemplate[] = R"(Usage:
+  setupsmith [flags]
+  setupsmith [command]
+
+Available Commands:
+  baremetal   Generates a configuration YAML file for airgapped controller
+  completion  Generate the autocompletion script for the specified shell
+  eks         Generates a configuration YAML file for EKS controller
+  gke         Generates a configuration YAML file for GKE controller
+  help        Help about any command
+  version     Print the version number of Setupsmith
+
+Flags:
+  -u, --custom-super-user   Provide custom super-user name and password
+@HELP@  -o, --output string       Output path for the YAML file (default "config.yaml")
+
+Use "setupsmith [command] --help" for more information about a command.
+)";
+
+const std::string kRootUsage =
+    replaceAll(kRootUsageTemplate, "@HELP@", "  -h, --help                help for setupsmith\n");
+// The root's usage where the root is not the command executed: no -h/--help row.
+const std::string kRootUsageWithoutHelpFlag = replaceAll(kRootUsageTemplate, "@HELP@", "");
+const std::string kRootHelp = kRootLong + "\n\n" + kRootUsage;
+
+constexpr char kPlatformUsageTemplate[] = R"(Usage:
+  setupsmith @NAME@ [flags]
+
+Flags:
+  -h, --help              help for @NAME@
+  -o, --output string     Output path for the YAML file (default "config.yaml")
+      --password string   Super-user password
+      --username string   Super-user name (default "@USER@")
+
+Global Flags:
+  -u, --custom-super-user   Provide custom super-user name and password
+)";
+
+std::string platformUsage(std::string_view name) {
+  return replaceAll(replaceAll(kPlatformUsageTemplate, "@NAME@", name), "@USER@",
+                    settings::defaultSuperUserName);
+}
+
+const std::string kEKSUsage = platformUsage("eks");
+const std::string kEKSHelp =
+    "Generate a configuration YAML file based on user input. By default, the file is named "
+    "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
+    "different path.\n\n" +
+    kEKSUsage;
+const std::string kGKEHelp =
+    "Generate a configuration YAML file based on user input. By default, the file is named "
+    "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
+    "different path.\n\n" +
+    platformUsage("gke");
+const std::string kBaremetalHelp =
+    "Generates a configuration YAML file based on user input. By default, the file is named "
+    "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
+    "different path.\n\n" +
+    platformUsage("baremetal");
+
+const std::string kVersionUsage = R"(Usage:
+  setupsmith version [flags]
+
+Flags:
+  -h, --help   help for version
+
+Global Flags:
+  -u, --custom-super-user   Provide custom super-user name and password
+  -o, --output string       Output path for the YAML file (default "config.yaml")
+)";
+const std::string kVersionHelp = "Print the version number of Setupsmith\n\n" + kVersionUsage;
+
+const std::string kCompletionHelp =
+    R"(Generate the autocompletion script for setupsmith for the specified shell.
+See each sub-command's help for details on how to use the generated script.
+
+Usage:
+  setupsmith completion [command]
+
+Available Commands:
+  bash        Generate the autocompletion script for bash
+  fish        Generate the autocompletion script for fish
+  powershell  Generate the autocompletion script for powershell
+  zsh         Generate the autocompletion script for zsh
+
+Flags:
+  -h, --help   help for completion
+
+Global Flags:
+  -u, --custom-super-user   Provide custom super-user name and password
+  -o, --output string       Output path for the YAML file (default "config.yaml")
+
+Use "setupsmith completion [command] --help" for more information about a command.
+)";
+
+const std::string kBashUsage = R"(Usage:
+  setupsmith completion bash [flags]
+
+Flags:
+  -h, --help              help for bash
+      --no-descriptions   disable completion descriptions
+
+Global Flags:
+  -u, --custom-super-user   Provide custom super-user name and password
+  -o, --output string       Output path for the YAML file (default "config.yaml")
+)";
+
+constexpr char kInputEnded[] =
+    "setupsmith: input ended before the interview was complete; no file was written\n";
+
+// ---------------------------------------------------------------------------------------------
+// Help and the version line
+
+TEST(Help, OnStandardOutputWithStatusZero) {
+  const struct {
+    std::vector<std::string> args;
+    const std::string& out;
+  } cases[] = {
+      {{"-h"}, kRootHelp},
+      {{"--help"}, kRootHelp},
+      {{"help"}, kRootHelp},
+      // While the command is resolved the root does not know -h, so eks becomes its value.
+      {{"-h", "eks"}, kRootHelp},
+      {{"--help", "eks"}, kRootHelp},
+      {{"eks", "-h"}, kEKSHelp},
+      {{"eks", "--help"}, kEKSHelp},
+      {{"help", "eks"}, kEKSHelp},
+      {{"help", "eks", "gke"}, kEKSHelp},
+      {{"-u", "eks", "-o", "x", "-h"}, kEKSHelp},
+      {{"gke", "-h"}, kGKEHelp},
+      {{"baremetal", "-h"}, kBaremetalHelp},
+      {{"version", "-h"}, kVersionHelp},
+      {{"help", "version"}, kVersionHelp},
+      {{"completion"}, kCompletionHelp},
+      {{"completion", "nope"}, kCompletionHelp},
+      {{"help", "completion"}, kCompletionHelp},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.out, c.out) << label(c.args);
+    EXPECT_EQ(outcome.err, "") << label(c.args);
+    EXPECT_EQ(outcome.status, 0) << label(c.args);
+  }
+}
+
+TEST(Help, NeverShowsTheDefaultPassword) {
+  for (const std::string* text : {&kRootHelp, &kEKSHelp, &kGKEHelp, &kBaremetalHelp}) {
+    EXPECT_EQ(text->find(settings::defaultSuperUserPassword), std::string::npos);
+  }
+}
+
+TEST(Root, AloneHelpThenTheDocumentationLine) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"-u"}, {"-o", "out.yaml"}, {"-o", "eks"}, {""}, {"--", "eks"}, {"-"}}) {
+    Outcome outcome = run(args);
+    EXPECT_EQ(outcome.out, kRootHelp + kDocLine) << label(args);
+    EXPECT_EQ(outcome.err, "") << label(args);
+    EXPECT_EQ(outcome.status, 0) << label(args);
+  }
+}
+
+TEST(Root, DocumentationLineInBlueOnATerminal) {
+  int terminal;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("TERM", "xterm", 1);
+    unsetenv("NO_COLOR");
+    execl(SETUPSMITH_PROGRAM, "setupsmith", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
+  close(terminal);
+  int status;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The colour sequence comes before the line feed that opens the text.
+  std::string expected = kRootHelp + "\x1b[34m\nFor detailed documentation, visit: " +
+                         std::string(settings::docsBaseURL) + "/selfhosted/setupsmith\x1b[0m\n";
+  EXPECT_EQ(screen, replaceAll(expected, "\n", "\r\n"));
+}
+
+TEST(Version, PrintsTheVersionLine) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"version"}, {"version", "extra"}, {"version", "-o", "x"}, {"-u", "version", "-u"}}) {
+    Outcome outcome = run(args);
+    EXPECT_EQ(outcome.out, "Setupsmith-v2.10\n") << label(args);
+    EXPECT_EQ(outcome.err, "") << label(args);
+    EXPECT_EQ(outcome.status, 0) << label(args);
+  }
+}
+
+TEST(ProgramName, AlwaysSetupsmith) {
+  Options renamed;
+  renamed.argv0 = "/opt/tools/other-name";
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"-h"}, {"eks", "-h"}, {"airgap"}, {"eks", "-o"}, {"help", "x"}, {"completion"}}) {
+    Outcome usual = run(args), outcome = run(args, renamed);
+    EXPECT_EQ(outcome.transcript, usual.transcript) << label(args);
+    EXPECT_EQ(outcome.transcript.find("other-name"), std::string::npos) << label(args);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refused command lines
+
+TEST(Refused, UnknownCommandPointsAtHelp) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"airgap"}, "unknown command \"airgap\" for \"setupsmith\""},
+      {{"EKS"}, "unknown command \"EKS\" for \"setupsmith\"\n\nDid you mean this?\n\teks\n\tgke\n"},
+      {{"ek"}, "unknown command \"ek\" for \"setupsmith\"\n\nDid you mean this?\n\teks\n\tgke\n"},
+      {{"aks"}, "unknown command \"aks\" for \"setupsmith\"\n\nDid you mean this?\n\teks\n\tgke\n"},
+      {{"bare"},
+       "unknown command \"bare\" for \"setupsmith\"\n\nDid you mean this?\n\tbaremetal\n"},
+      {{"comp"},
+       "unknown command \"comp\" for \"setupsmith\"\n\nDid you mean this?\n\tcompletion\n"},
+      {{"-u", "false"}, "unknown command \"false\" for \"setupsmith\""},
+      {{"airgap", "--bogus"}, "unknown command \"airgap\" for \"setupsmith\""},
+      {{"\xff\xfe", "eks"}, "unknown command \"\\xff\\xfe\" for \"setupsmith\""},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = run(c.args);
+    std::string report = "Error: " + c.message + "\nRun 'setupsmith --help' for usage.\n";
+    EXPECT_EQ(outcome.err, report) << label(c.args);
+    EXPECT_EQ(outcome.out, c.message + "\n") << label(c.args);
+    EXPECT_EQ(outcome.transcript, report + c.message + "\n") << label(c.args);
+    EXPECT_EQ(outcome.status, 1) << label(c.args);
+  }
+}
+
+TEST(Refused, FlagErrorsShowTheUsage) {
+  const std::string kBoolError =
+      "invalid argument \"maybe\" for \"-u, --custom-super-user\" flag: parsing \"maybe\": "
+      "invalid syntax";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+    const std::string& usage;
+  } cases[] = {
+      {{"--username", "x"}, "unknown flag: --username", kRootUsage},
+      {{"version", "--username", "x"}, "unknown flag: --username", kVersionUsage},
+      {{"eks", "--custom-super-user=maybe"}, kBoolError, kEKSUsage},
+      {{"eks", "-u=maybe"}, kBoolError, kEKSUsage},
+      {{"eks", "-o"}, "flag needs an argument: 'o' in -o", kEKSUsage},
+      {{"eks", "-uo"}, "flag needs an argument: 'o' in -o", kEKSUsage},
+      {{"eks", "--output"}, "flag needs an argument: --output", kEKSUsage},
+      {{"eks", "--user", "x"}, "unknown flag: --user", kEKSUsage},
+      {{"--user", "x", "eks"}, "unknown flag: --user", kEKSUsage},
+      {{"--user", "eks"}, "unknown flag: --user", kRootUsage},
+      {{"eks", "---output", "x"}, "bad flag syntax: ---output", kEKSUsage},
+      {{"eks", "--=x"}, "bad flag syntax: --=x", kEKSUsage},
+      {{"eks", "-x"}, "unknown shorthand flag: 'x' in -x", kEKSUsage},
+      {{"eks", "-uxo", "path"}, "unknown shorthand flag: 'x' in -xo", kEKSUsage},
+      {{"gke", "--output=a", "--username"},
+       "flag needs an argument: --username",
+       platformUsage("gke")},
+      {{"completion", "bash", "extra"},
+       "unknown command \"extra\" for \"setupsmith completion bash\"",
+       kBashUsage},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = run(c.args);
+    std::string report = "Error: " + c.message + "\n" + c.usage + "\n";
+    EXPECT_EQ(outcome.err, report) << label(c.args);
+    EXPECT_EQ(outcome.out, c.message + "\n") << label(c.args);
+    EXPECT_EQ(outcome.transcript, report + c.message + "\n") << label(c.args);
+    EXPECT_EQ(outcome.status, 1) << label(c.args);
+  }
+}
+
+TEST(Refused, UnknownHelpTopicIsNotAnError) {
+  const struct {
+    std::vector<std::string> args;
+    std::string topic;
+  } cases[] = {
+      {{"help", "airgap"}, "[`airgap`]"},
+      {{"help", "EKS", "gke"}, "[`EKS` `gke`]"},
+      {{"help", "a`b"}, "[\"a`b\"]"},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.err, "Unknown help topic " + c.topic + "\n" + kRootUsageWithoutHelpFlag)
+        << label(c.args);
+    EXPECT_EQ(outcome.out, "") << label(c.args);
+    EXPECT_EQ(outcome.status, 0) << label(c.args);
+  }
+}
+
+// Whatever the words, the program ends in help, a run or a report with status 1.
+TEST(Refused, AnyArgumentVector) {
+  std::vector<std::string> thousands(5000, "-u");
+  thousands.push_back("version");
+  std::vector<std::string> junk;
+  for (int i = 0; i < 3000; ++i) junk.push_back(std::string(i % 7, static_cast<char>(i % 256)));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {thousands, 0},
+      {{std::string(100000, 'k')}, 1},
+      {{"eks", std::string(100000, '-')}, 1},
+      {{"version", "\xc3\x28", "", "\x01"}, 0},
+      {{"--output=\xff", "-o", "", "version"}, 0},
+      {junk, 1},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, c.status) << label(c.args).substr(0, 200);
+    if (c.status == 1) {
+      EXPECT_TRUE(outcome.err.starts_with("Error: "));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The interviews start (and, on an empty input, end at their first question)
+
+TEST(Interviews, RunWhateverWordsFollow) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"eks"},
+                                                                {"eks", "extra", "words"},
+                                                                {"eks", "gke"},
+                                                                {"-o", "out.yaml", "eks"},
+                                                                {"eks", "-u", "--username", "x"},
+                                                                {"gke"},
+                                                                {"-u", "gke"},
+                                                                {"baremetal"},
+                                                                {"--username", "x", "baremetal"},
+                                                                {"eks", "--", "-o", "x"}}) {
+    fs::path directory = fs::temp_directory_path() / ("cli_e2e_" + std::to_string(getpid()));
+    fs::create_directories(directory);
+    Options options;
+    options.directory = directory;
+    Outcome outcome = run(args, options);
+    EXPECT_EQ(outcome.status, 2) << label(args);
+    EXPECT_TRUE(outcome.err.ends_with(kInputEnded)) << label(args) << "\n" << outcome.err;
+    EXPECT_FALSE(outcome.out.empty()) << "the first question is asked: " << label(args);
+    EXPECT_TRUE(fs::is_empty(directory)) << "no file is written: " << label(args);
+    fs::remove_all(directory);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Completion in real shells
+
+class Completion : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("cli_completion_" + std::to_string(getpid()));
+    fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "work");
+    fs::create_symlink(SETUPSMITH_PROGRAM, root_ / "bin" / "setupsmith");
+    FILE* file = fopen((root_ / "work" / "answers.yaml").c_str(), "w");
+    fclose(file);
+  }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
+
+  // Runs `shell` with `args` in the work folder, with the program first on PATH.
+  static std::string inShell(const std::string& shell, const std::vector<std::string>& args) {
+    Options options;
+    options.program = shell;
+    options.argv0 = fs::path(shell).filename();
+    options.directory = root_ / "work";
+    const char* path = getenv("PATH");
+    options.env = {"PATH=" + (root_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
+                   "HOME=" + root_.string()};
+    Streams streams = spawn(options, args, false);
+    EXPECT_EQ(streams.status, 0) << shell << "\n" << streams.second;
+    return streams.first;
+  }
+
+  static fs::path root_;
+};
+
+fs::path Completion::root_;
+
+const std::string kShells = SETUPSMITH_CLI_SHELLS;
+
+TEST_F(Completion, Bash) {
+  ASSERT_TRUE(fs::exists("/usr/share/bash-completion/bash_completion"))
+      << "bash-completion is not installed";
+  EXPECT_EQ(inShell("/bin/bash", {kShells + "/complete.bash", "setupsmith e", "setupsmith eks --",
+                                  "setupsmith eks -o ", "setupsmith --output=x.yaml g",
+                                  "setupsmith completion f", "setupsmith eks x"}),
+            "== setupsmith e\n"
+            "eks\n"
+            "== setupsmith eks --\n"
+            "--custom-super-user  (Provide custom super-user name and password)\n"
+            "--help               (help for eks)\n"
+            "--output             (Output path for the YAML file)\n"
+            "--password           (Super-user password)\n"
+            "--username           (Super-user name)\n"
+            "== setupsmith eks -o \n"
+            "answers.yaml\n"
+            "== setupsmith --output=x.yaml g\n"
+            "gke\n"
+            "== setupsmith completion f\n"
+            "fish\n"
+            "== setupsmith eks x\n");
+  EXPECT_EQ(inShell("/bin/bash", {kShells + "/complete.bash", "--no-descriptions", "setupsmith ",
+                                  "setupsmith version --"}),
+            "== setupsmith \n"
+            "baremetal\ncompletion\neks\ngke\nhelp\nversion\n"
+            "== setupsmith version --\n"
+            "--custom-super-user\n--help\n--output\n");
+}
+
+TEST_F(Completion, Zsh) {
+  EXPECT_EQ(
+      inShell("/usr/bin/zsh",
+              {"-f", kShells + "/complete.zsh", (root_ / "zcompdump").string(), "setupsmith e",
+               "setupsmith eks --", "setupsmith eks -o ", "setupsmith completion "}),
+      "== setupsmith e\n"
+      "eks\n"
+      "== setupsmith eks --\n"
+      "--custom-super-user\n--help\n--output\n--password\n--username\n"
+      "== setupsmith eks -o \n"
+      "answers.yaml\n"
+      "== setupsmith completion \n"
+      "bash\nfish\npowershell\nzsh\n");
+}
+
+TEST_F(Completion, Fish) {
+  std::string queries =
+      "complete -C 'setupsmith e'; echo ==; complete -C 'setupsmith eks --'; echo ==; "
+      "complete -C 'setupsmith eks -o '; echo ==; complete -C \"setupsmith 'gke' --u\"";
+  EXPECT_EQ(inShell("/usr/bin/fish",
+                    {"--no-config", "-c", "setupsmith completion fish | source; " + queries}),
+            "eks\tGenerates a configuration YAML file for EKS controller\n"
+            "==\n"
+            "--custom-super-user\tProvide custom super-user name and password\n"
+            "--help\thelp for eks\n"
+            "--output\tOutput path for the YAML file\n"
+            "--password\tSuper-user password\n"
+            "--username\tSuper-user name\n"
+            "==\n"
+            "answers.yaml\n"
+            "==\n"
+            "--username\tSuper-user name\n");
+  EXPECT_EQ(inShell("/usr/bin/fish",
+                    {"--no-config", "-c",
+                     "setupsmith completion fish --no-descriptions | source; " + queries}),
+            "eks\n==\n--custom-super-user\n--help\n--output\n--password\n--username\n==\n"
+            "answers.yaml\n==\n--username\n");
+}
+
+TEST_F(Completion, PowerShellScriptIsWritten) {
+  Outcome script = run({"completion", "powershell"});
+  EXPECT_EQ(script.status, 0);
+  EXPECT_EQ(script.err, "");
+  EXPECT_NE(script.out.find("Register-ArgumentCompleter -Native -CommandName 'setupsmith'"),
+            std::string::npos);
+  EXPECT_NE(script.out.find(" __complete "), std::string::npos);
+  Outcome plain = run({"completion", "powershell", "--no-descriptions"});
+  EXPECT_NE(plain.out.find(" __completeNoDesc "), std::string::npos);
+}
+
+TEST_F(Completion, RequestCommandIsHidden) {
+  Outcome request = run({"__complete", "eks", "--p"});
+  EXPECT_EQ(request.out, "--password\tSuper-user password\n:nofiles\n");
+  EXPECT_EQ(request.status, 0);
+  Outcome plain = run({"__completeNoDesc", "b"});
+  EXPECT_EQ(plain.out, "baremetal\n:nofiles\n");
+  // Not a command anywhere else: not in help, not a help topic, not suggested.
+  EXPECT_EQ(kRootHelp.find("__complete"), std::string::npos);
+  Outcome topic = run({"help", "__complete"});
+  EXPECT_TRUE(topic.err.starts_with("Unknown help topic [`__complete`]\n"));
+  Outcome typo = run({"__complet"});
+  EXPECT_EQ(typo.out, "unknown command \"__complet\" for \"setupsmith\"\n");
+}
+
+}  // namespace
