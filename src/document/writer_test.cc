@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "document/document_path.h"
 #include "document/render.h"
 #include "document/test_records.h"
 
@@ -83,6 +84,26 @@ TEST_F(WriterTest, FileOutputPathGetsTheTimestampBesideIt) {
   EXPECT_TRUE(outcome.ok) << outcome.line;
   EXPECT_EQ(data.ArchiveDirectory, root_);
   EXPECT_EQ(names(root_), std::set<std::string>{"archive.tar-" + kStamp + ".yaml"});
+}
+
+TEST_F(WriterTest, RealClockAndWorkingDirectory) {
+  fs::path previous = fs::current_path();
+  fs::current_path(root_);
+  std::time_t before = std::time(nullptr);
+  ConfigData data = minimalRecord();
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "out.yml");
+  std::time_t after = std::time(nullptr);
+  fs::current_path(previous);
+
+  ASSERT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_EQ(data.ArchiveDirectory, root_);
+  std::set<std::string> expected;
+  for (std::time_t t = before; t <= after; ++t) {
+    expected.insert("out-" + documentTimestamp(t) + ".yaml");
+  }
+  std::set<std::string> found = names(root_);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(expected.contains(*found.begin())) << *found.begin();
 }
 
 TEST_F(WriterTest, WorkingDirectoryIsNeededOnlyForRelativePaths) {
