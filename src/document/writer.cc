@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -53,11 +54,11 @@ std::string makeDirectories(const std::string& directory) {
 // Opens a new file of mode 0600 in `directory` under a name nobody else holds; never opens an
 // existing file or follows a link. Returns the descriptor and its path, or -1 with errno set.
 int createTemporary(const std::string& directory, std::string* path) {
-  std::random_device random;
+  std::random_device entropy;
   int fd = -1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[40];
-    std::snprintf(name, sizeof name, ".setupsmith-%08x%08x.tmp", random(), random());
+    std::snprintf(name, sizeof name, ".setupsmith-%08x%08x.tmp", entropy(), entropy());
     *path = directory;
     if (directory != "/") *path += '/';
     *path += name;
