@@ -85,12 +85,20 @@ bool Console::readWord(std::string* word) {
   }
   std::string result;
   do {
-    if (c.code == 0xFFFD && c.width == 1) {
-      result.append("\xEF\xBF\xBD");
-    } else {
-      result.append(buffer_, pos_, c.width);
+    // Answers are mostly ASCII: take a run of it at once rather than a character at a time.
+    size_t run = pos_;
+    while (run < buffer_.size() && static_cast<unsigned char>(buffer_[run]) < 0x80 &&
+           !isWhiteSpace(static_cast<unsigned char>(buffer_[run]))) {
+      ++run;
     }
-    pos_ += c.width;
+    if (run > pos_) {
+      result.append(buffer_, pos_, run - pos_);
+      pos_ = run;
+    } else {
+      bool invalid = c.code == 0xFFFD && c.width == 1;
+      result.append(invalid ? "\xEF\xBF\xBD" : std::string_view(buffer_).substr(pos_, c.width));
+      pos_ += c.width;
+    }
   } while (peekChar(&c) && !isWhiteSpace(c.code));
   *word = std::move(result);
   // The rest of the line belongs to this answer; leaving it would answer the next question.
