@@ -13,9 +13,7 @@ ConfigData askBaremetal(Console& console, const InterviewFlags& flags) {
   console.blank();
   if (!data.advancedConfigEnabled) {
     // Unlike the cloud platforms, a declined air-gapped installation is not highly available.
-    data.HA = false;
-    data.Size = "S";
-    data.GenerateSelfSignedCerts = true;
+    applyDeclinedDefaults(data, /*ha=*/false);
     return data;
   }
 

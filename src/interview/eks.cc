@@ -165,10 +165,7 @@ ConfigData askEKS(Console& console, const InterviewFlags& flags) {
                  docLink("#more-advanced-configurations"));
   console.blank();
   if (!data.advancedConfigEnabled) {
-    // Every optional service stays off, as the record was made.
-    data.HA = true;
-    data.Size = "S";
-    data.GenerateSelfSignedCerts = true;
+    applyDeclinedDefaults(data, /*ha=*/true);
     return data;
   }
 

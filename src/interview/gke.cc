@@ -17,11 +17,8 @@ ConfigData askGKE(Console& console, const InterviewFlags& flags) {
                  docLink("#advanced-configurations"));
   console.blank();
   if (!data.advancedConfigEnabled) {
-    // The size question offers M, but a declined block falls back to S like the other platforms;
-    // every optional service stays off, as the record was made.
-    data.HA = true;
-    data.Size = "S";
-    data.GenerateSelfSignedCerts = true;
+    // The size question would offer M, but a declined block falls back to S here too.
+    applyDeclinedDefaults(data, /*ha=*/true);
     return data;
   }
 

@@ -150,6 +150,13 @@ std::string docLink(std::string_view anchor, std::string_view opening, std::stri
   return link;
 }
 
+void applyDeclinedDefaults(ConfigData& data, bool ha) {
+  data.HA = ha;
+  // Built as a string first: GCC 12 at -O3 warns falsely (-Wrestrict) on assigning the literal.
+  data.Size = std::string("S");
+  data.GenerateSelfSignedCerts = true;
+}
+
 void askOpening(Console& console, const InterviewFlags& flags, ConfigData& data) {
   data.StarDomain =
       promptFQDN(console, "Provide a fully qualified domain name (FQDN) for the controller : ",

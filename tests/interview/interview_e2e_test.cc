@@ -152,6 +152,8 @@ struct Case {
   std::vector<std::string> args;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }
+
 const std::vector<std::string> kFlagUser = {"--username", "ops@example.com", "--password",
                                             "S3cret pass"};
 
