@@ -34,51 +34,54 @@ constexpr std::string_view kLongSizePrompt =
     "Large/L: 48 CPU/72GB):";
 
 constexpr PlatformTexts kEKSTexts = {
-    kLongSizePrompt,
-    "S",
-    false,
-    false,
-    "Would you like to configure backup and restore for the controller ",
-    "#backup-and-restore",
-    " Do you want to restore from a previous backup ",
-    " Provide the name of the latest backup for the controller restore : ",
-    " Provide the name of the S3 bucket for storing backups : ",
-    "  Provide  pod toleration key : ",
-    "  Provide  pod toleration operator (Exists/Equal) : ",
-    "Invalid operator. Please enter 'Exists' or 'Equal'.",
-    "Invalid effect. Please enter 'NoSchedule', 'PreferNoSchedule', or 'NoExecute'.",
+    .sizePrompt = kLongSizePrompt,
+    .sizeDefault = "S",
+    .blanksInsideSizeLoop = false,
+    .blankAfterBadRegistryType = false,
+    .backupEnablePrompt = "Would you like to configure backup and restore for the controller ",
+    .backupEnableAnchor = "#backup-and-restore",
+    .restorePrompt = " Do you want to restore from a previous backup ",
+    .backupNamePrompt = " Provide the name of the latest backup for the controller restore : ",
+    .backupBucketPrompt = " Provide the name of the S3 bucket for storing backups : ",
+    .tolerationKeyPrompt = "  Provide  pod toleration key : ",
+    .tolerationOperatorPrompt = "  Provide  pod toleration operator (Exists/Equal) : ",
+    .badOperatorLine = "Invalid operator. Please enter 'Exists' or 'Equal'.",
+    .badEffectLine =
+        "Invalid effect. Please enter 'NoSchedule', 'PreferNoSchedule', or 'NoExecute'.",
 };
 
 constexpr PlatformTexts kGKETexts = {
-    "Select the size of your controller deployment : (Small/S - Medium/M - Large/L)",
-    "M",
-    true,
-    true,
-    kEKSTexts.backupEnablePrompt,
-    kEKSTexts.backupEnableAnchor,
-    kEKSTexts.restorePrompt,
-    " Provide the name of the latest backup for the controller to restore : ",
-    " Provide the name of the cloud storage bucket name for storing backups : ",
-    kEKSTexts.tolerationKeyPrompt,
-    kEKSTexts.tolerationOperatorPrompt,
-    kEKSTexts.badOperatorLine,
-    kEKSTexts.badEffectLine,
+    .sizePrompt = "Select the size of your controller deployment : (Small/S - Medium/M - Large/L)",
+    .sizeDefault = "M",
+    .blanksInsideSizeLoop = true,
+    .blankAfterBadRegistryType = true,
+    .backupEnablePrompt = kEKSTexts.backupEnablePrompt,
+    .backupEnableAnchor = kEKSTexts.backupEnableAnchor,
+    .restorePrompt = kEKSTexts.restorePrompt,
+    .backupNamePrompt = " Provide the name of the latest backup for the controller to restore : ",
+    .backupBucketPrompt =
+        " Provide the name of the cloud storage bucket name for storing backups : ",
+    .tolerationKeyPrompt = kEKSTexts.tolerationKeyPrompt,
+    .tolerationOperatorPrompt = kEKSTexts.tolerationOperatorPrompt,
+    .badOperatorLine = kEKSTexts.badOperatorLine,
+    .badEffectLine = kEKSTexts.badEffectLine,
 };
 
 constexpr PlatformTexts kAirgapTexts = {
-    kLongSizePrompt,
-    "S",
-    false,
-    false,
-    "Would you like to configure backup and restore for the controller? ",
-    "#enable-backup",
-    " Do you want to restore from a previous backup? ",
-    kEKSTexts.backupNamePrompt,
-    kEKSTexts.backupBucketPrompt,
-    "  Provide  pod toleration key: ",
-    "  Provide  pod toleration operator (Exists/Equal): ",
-    "   Invalid operator. Please enter 'Exists' or 'Equal'.",
-    "   Invalid effect. Please enter 'NoSchedule', 'PreferNoSchedule', or 'NoExecute'.",
+    .sizePrompt = kLongSizePrompt,
+    .sizeDefault = "S",
+    .blanksInsideSizeLoop = false,
+    .blankAfterBadRegistryType = false,
+    .backupEnablePrompt = "Would you like to configure backup and restore for the controller? ",
+    .backupEnableAnchor = "#enable-backup",
+    .restorePrompt = " Do you want to restore from a previous backup? ",
+    .backupNamePrompt = kEKSTexts.backupNamePrompt,
+    .backupBucketPrompt = kEKSTexts.backupBucketPrompt,
+    .tolerationKeyPrompt = "  Provide  pod toleration key: ",
+    .tolerationOperatorPrompt = "  Provide  pod toleration operator (Exists/Equal): ",
+    .badOperatorLine = "   Invalid operator. Please enter 'Exists' or 'Equal'.",
+    .badEffectLine =
+        "   Invalid effect. Please enter 'NoSchedule', 'PreferNoSchedule', or 'NoExecute'.",
 };
 
 const PlatformTexts& textsFor(Platform platform) {
@@ -118,6 +121,8 @@ std::string sizeLetter(std::string_view answer) {
   return "";
 }
 
+// Only ASCII letters lower-case to letters of "ecr" or "jfrog", so this judges a type as a full
+// Unicode mapping would; a refused type is overwritten by the next answer anyway.
 std::string lowerASCII(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
