@@ -248,8 +248,9 @@ std::string completionReply(const Command& root, std::vector<std::string> words,
     std::stable_sort(all.begin(), all.end(),
                      [](const Flag& a, const Flag& b) { return a.name < b.name; });
     for (const Flag& flag : all) {
-      for (std::string form :
-           {"--" + flag.name, flag.shorthand != 0 ? std::string("-") + flag.shorthand : ""}) {
+      std::string forms[2] = {"--" + flag.name, {}};
+      if (flag.shorthand != 0) forms[1] = {'-', flag.shorthand};
+      for (const std::string& form : forms) {
         if (!form.empty() && form.starts_with(current)) candidates.emplace_back(form, flag.usage);
       }
     }
@@ -268,7 +269,7 @@ std::string completionReply(const Command& root, std::vector<std::string> words,
   std::string reply;
   for (const auto& [value, description] : candidates) {
     reply += value;
-    if (descriptions && !description.empty()) reply += "\t" + oneLine(description);
+    if (descriptions && !description.empty()) reply.append("\t").append(oneLine(description));
     reply += "\n";
   }
   return reply + ":nofiles\n";
