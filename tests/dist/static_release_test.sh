@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The static release: built in its own tree, the program needs no shared library but the C
+# library, its loader and the vDSO, and still takes its trusted roots from the host when it
+# runs, not from the machine that built it.
+#   static_release_test.sh SOURCE_DIR BUILD_DIR
+source "$(dirname "$0")/lib.sh"
+source_dir=$1
+build=$2
+
+# The outer make's jobserver does not reach through ctest; the inner build brings its own.
+unset MAKEFLAGS MFLAGS MAKELEVEL
+if ! cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+       -DSETUPSMITH_STATIC_RELEASE=ON > "$scratch/build.log" 2>&1 ||
+   ! cmake --build "$build" --target setupsmith -j2 >> "$scratch/build.log" 2>&1; then
+  tail -30 "$scratch/build.log" >&2
+  fail "building the static release"
+  finish
+fi
+program=$build/setupsmith
+
+libraries=$(ldd "$program" | awk '{ print $1 }' | sed 's|.*/||' | sort | tr '\n' ' ')
+expect_eq "shared libraries" "$libraries" "ld-linux-x86-64.so.2 libc.so.6 linux-vdso.so.1 "
+expect_eq "static release" "$("$program" version)" "Setupsmith-v2.10"
+
+# OpenSSL's built-in certificate directory is the host's.
+grep -qaF "$(openssl version -d)" "$program" ||
+  fail "the program's OpenSSL does not look in the host's $(openssl version -d)"
+
+# An air-gapped interview with an own certificate, run twice with the same answers: the roots
+# named by SSL_CERT_FILE at run time decide whether the certificate is accepted.
+cd "$scratch"
+fqdn=ctl.airgap.example
+authority() {  # authority NAME: a self-signed root NAME.pem with key NAME.key
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj "/CN=$1" \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign" \
+    -keyout "$1.key" -out "$1.pem" 2> /dev/null
+}
+authority root
+authority stranger
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj "/CN=$fqdn" \
+  -keyout leaf.key -out leaf.csr 2> /dev/null
+openssl x509 -req -in leaf.csr -CA root.pem -CAkey root.key -CAcreateserial -days 2 \
+  -extfile <(printf 'subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\n' "$fqdn") \
+  -out leaf.pem 2> /dev/null
+certificate=$(base64 -w0 leaf.pem)
+printf '%s\n' "$fqdn" yes no S no "$certificate" "$(base64 -w0 leaf.key)" no > answers
+mkdir empty
+
+run() {  # run ROOTS OUTPUT: the interview trusting ROOTS.pem; prints the exit status
+  SSL_CERT_FILE=$scratch/$1.pem SSL_CERT_DIR=$scratch/empty "$program" baremetal -o "$2/" \
+    < answers > "$2.log" 2>&1
+  echo $?
+}
+expect_eq "exit status trusting the certificate's root" "$(run root trusted)" 0
+document=$(ls trusted/config-*.yaml 2> /dev/null)
+if [[ -f $document ]]; then
+  expect_contains "document" "$(cat "$document")" "$certificate"
+else
+  fail "no document: $(cat trusted.log)"
+fi
+expect_eq "exit status trusting another root" "$(run stranger untrusted)" 2
+expect_contains "refusal" "$(cat untrusted.log)" "unknown authority"
+[[ -z $(ls untrusted 2> /dev/null) ]] || fail "a document was written without the answers"
+
+finish
