@@ -59,6 +59,14 @@ std::optional<std::string> assign(ParsedFlags* parsed, const Flag& flag, std::st
     return "invalid argument " + quote(value) + " for " + quote(flagNames(flag)) +
            " flag: parsing " + quote(value) + ": invalid syntax";
   }
+  // Only the last value of a flag counts, so one entry per flag is kept: memory stays small
+  // whatever the number of words.
+  for (Assignment& earlier : parsed->assignments) {
+    if (earlier.flag.name == flag.name) {
+      earlier.value = std::move(value);
+      return std::nullopt;
+    }
+  }
   parsed->assignments.push_back({flag, std::move(value)});
   return std::nullopt;
 }

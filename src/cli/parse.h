@@ -51,7 +51,8 @@ struct Assignment {
 /// The flags and positional words of one command's arguments.
 struct ParsedFlags {
   std::vector<std::string> positional;
-  std::vector<Assignment> assignments;  ///< In the order given; the last one of a flag wins.
+  std::vector<Assignment> assignments;  ///< The last value of each flag given, in the order
+                                        ///< the flags first appear.
   std::optional<std::string> error;     ///< The first flag error; parsing stops there.
   bool valueMissing = false;  ///< The error is a value-taking flag given as the last word.
   bool ended = false;         ///< A "--" ended the flags.

@@ -101,7 +101,7 @@ TEST(Plan, ResolvesTheCommandBeforeItsFlags) {
 
 TEST(Plan, FlagSyntax) {
   check({
-      {{"alpha", "-o", "a", "-o", "b"}, Action::Run, "tool alpha", "out=a;out=b;", ""},
+      {{"alpha", "-o", "a", "-o", "b"}, Action::Run, "tool alpha", "out=b;", ""},
       {{"alpha", "--", "-o", "x"}, Action::Run, "tool alpha", "", "[-o][x]"},
       {{"alpha", "-qo", "path"}, Action::Run, "tool alpha", "quiet=true;out=path;", ""},
       {{"alpha", "-o=path"}, Action::Run, "tool alpha", "out=path;", ""},
@@ -113,7 +113,7 @@ TEST(Plan, FlagSyntax) {
       {{"alpha", "--quiet=F", "x"}, Action::Run, "tool alpha", "quiet=F;", "[x]"},
       {{"alpha", "-qh=0"}, Action::Run, "tool alpha", "quiet=true;help=0;", ""},
       {{"alpha", "-h"}, Action::Help, "tool alpha", "help=true;", ""},
-      {{"alpha", "-h", "--help=false"}, Action::Run, "tool alpha", "help=true;help=false;", ""},
+      {{"alpha", "-h", "--help=false"}, Action::Run, "tool alpha", "help=false;", ""},
       {{"alpha", "--quiet=maybe"},
        Action::BadArguments,
        "tool alpha",
@@ -253,9 +253,12 @@ TEST(Plan, AnyArgumentVector) {
       EXPECT_FALSE(plan.error.empty()) << joined(args);
     }
   }
-  std::vector<std::string> many(20000, "-q");
+  std::vector<std::string> many(20000, "-qo=x");
   many.push_back("alpha");
-  EXPECT_EQ(show(cli::plan(tree.root, many).action), "Run");
+  many.push_back("-" + std::string(100000, 'q'));
+  Plan crowded = cli::plan(tree.root, many);
+  EXPECT_EQ(show(crowded.action), "Run");
+  EXPECT_EQ(values(crowded), "quiet=true;out=x;") << "one entry per flag, however often given";
   EXPECT_EQ(show(cli::plan(tree.root, {std::string(1 << 17, 'a')}).action), "UnknownCommand");
 }
 
