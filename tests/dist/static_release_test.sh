@@ -22,9 +22,11 @@ libraries=$(ldd "$program" | awk '{ print $1 }' | sed 's|.*/||' | sort | tr '\n'
 expect_eq "shared libraries" "$libraries" "ld-linux-x86-64.so.2 libc.so.6 linux-vdso.so.1 "
 expect_eq "static release" "$("$program" version)" "Setupsmith-v2.10"
 
-# OpenSSL's built-in certificate directory is the host's.
-grep -qaF "$(openssl version -d)" "$program" ||
-  fail "the program's OpenSSL does not look in the host's $(openssl version -d)"
+# The default places of the trusted roots built into the program's OpenSSL are the host's.
+openssl_dir=$(openssl version -d | cut -d'"' -f2)
+for default in "$openssl_dir/certs" "$openssl_dir/cert.pem"; do
+  grep -qaF "$default" "$program" || fail "the program's OpenSSL does not look in $default"
+done
 
 # An air-gapped interview with an own certificate, run twice with the same answers: the roots
 # named by SSL_CERT_FILE at run time decide whether the certificate is accepted.
