@@ -22,6 +22,8 @@ if(SETUPSMITH_STATIC_RELEASE)
     OpenSSL::Crypto PROPERTIES IMPORTED_LOCATION "${SETUPSMITH_CRYPTO_ARCHIVE}"
                                INTERFACE_LINK_LIBRARIES "Threads::Threads;${CMAKE_DL_LIBS}")
 
-  # --as-needed drops the C library's stubs (libdl, libpthread, libm) when nothing uses them.
-  target_link_options(setupsmith PRIVATE -static-libstdc++ -static-libgcc LINKER:--as-needed)
+  # --as-needed drops the C library's stubs (libdl, libpthread, libm) when nothing uses them;
+  # the release carries no symbols, as the packaged program does not.
+  target_link_options(setupsmith PRIVATE -static-libstdc++ -static-libgcc LINKER:--as-needed
+                      LINKER:--strip-all)
 endif()
