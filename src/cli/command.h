@@ -12,10 +12,11 @@ namespace cli {
 /// Where the layer's texts go. Each call must reach its destination before it returns, so that
 /// the two streams interleave in the order written.
 struct Streams {
-  std::function<void(std::string_view)> out;
-  std::function<void(std::string_view)> err;
+  std::function<void(std::string_view)> out;  ///< Standard output: help, scripts.
+  std::function<void(std::string_view)> err;  ///< Standard error: error and usage reports.
 };
 
+/// What a flag takes: a value, or nothing (true) or a boolean after "=".
 enum class FlagKind { String, Bool };
 
 /// A flag with a long name and an optional one-letter name, bound to a program variable.
@@ -34,9 +35,9 @@ struct Command;
 
 /// What a run action gets: the command that runs, its positional words, and the streams.
 struct Invocation {
-  const Command& command;
-  const std::vector<std::string>& args;
-  const Streams& streams;
+  const Command& command;                ///< The command that runs.
+  const std::vector<std::string>& args;  ///< Its positional words.
+  const Streams& streams;                ///< Where its texts go.
 };
 
 /// A command's action; its result is the process's exit status.

@@ -29,7 +29,7 @@ FlagSet flagSet(const Command& command, bool withHelp);
 
 /// The command that `args` name, and the words left for it.
 struct Resolution {
-  const Command* command;
+  const Command* command;            ///< Where the walk stopped; never null.
   std::vector<std::string> args;     ///< `args` less the command words that were consumed.
   std::optional<std::string> error;  ///< Set when a word at the root names no subcommand.
 };
@@ -44,13 +44,13 @@ std::string suggestions(const Command& root, std::string_view word);
 
 /// A value given to a flag on the command line, already checked.
 struct Assignment {
-  Flag flag;
-  std::string value;
+  Flag flag;          ///< The flag, with the variable it is bound to.
+  std::string value;  ///< Its value as written; a boolean flag's is one of the accepted words.
 };
 
 /// The flags and positional words of one command's arguments.
 struct ParsedFlags {
-  std::vector<std::string> positional;
+  std::vector<std::string> positional;  ///< The words that are not flags or flag values.
   std::vector<Assignment> assignments;  ///< The last value of each flag given, in the order
                                         ///< the flags first appear.
   std::optional<std::string> error;     ///< The first flag error; parsing stops there.
@@ -75,11 +75,11 @@ struct Plan {
     Complete,        ///< Answer a completion request about the words `args`.
   };
   Action action;
-  const Command* command;
-  std::vector<std::string> args;
+  const Command* command;               ///< The command the plan is about; never null.
+  std::vector<std::string> args;        ///< Run: positional words; Complete: the words.
   std::vector<Assignment> assignments;  ///< To be stored in the flags' variables.
-  std::string error;
-  bool descriptions = true;  ///< For Complete: whether candidates carry descriptions.
+  std::string error;                    ///< The refusal's message.
+  bool descriptions = true;             ///< For Complete: whether candidates carry descriptions.
 };
 
 /// The hidden request command, recognised as the first command word at the root; the second
