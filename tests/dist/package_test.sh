@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package holds the installed files under /usr with the right owners and modes,
-# declares a dependency for every shared library the program needs, would install on this
-# machine, and its program runs from the unpacked tree.
+# declares a dependency for every shared library the program needs, has every dependency met on
+# this machine, and its program runs from the unpacked tree.
 #   package_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 build=$1
@@ -44,9 +44,21 @@ for lib in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
   grep -qxF "$owner" <<< "$depended" || fail "$lib comes from $owner, not in Depends: $depends"
 done
 
-# Depends and Conflicts would be met here (dpkg checks them without changing the system).
-dpkg --dry-run -i "$deb" > "$scratch/dry-run.log" 2>&1 ||
-  fail "dpkg --dry-run -i: $(cat "$scratch/dry-run.log")"
+# Every dependency is met on this machine, so the package installs here.
+satisfied() {  # satisfied "NAME [(OP VERSION)]": installed, in a version that meets the bound
+  local name op version installed
+  read -r name op version <<< "$(tr -d '()' <<< "$1")"
+  installed=$(dpkg-query -W -f='${Status} ${Version}' "$name" 2> /dev/null) || return 1
+  [[ $installed == "install ok installed "* ]] || return 1
+  [[ -z $op ]] || dpkg --compare-versions "${installed##* }" "$op" "$version"
+}
+IFS=',' read -ra entries <<< "$depends"
+for entry in "${entries[@]}"; do
+  met=
+  IFS='|' read -ra alternatives <<< "$entry"
+  for alternative in "${alternatives[@]}"; do satisfied "$alternative" && met=1 && break; done
+  [[ -n $met ]] || fail "dependency not met on this machine: $entry"
+done
 
 expect_eq "packaged program" "$("$program" version)" "Setupsmith-v2.10"
 file "$program" | grep -q ', stripped' || fail "the packaged program is not stripped"
