@@ -11,6 +11,8 @@ DEPS := cmake make g++ pkg-config libgtest-dev libgmock-dev libre2-dev libssl-de
         libyaml-cpp-dev bash-completion zsh fish
 # The package's Depends is computed by dpkg-shlibdeps (which needs file); man checks the manual page.
 DEPS += dpkg-dev file man-db
+# The fuzz targets are built with clang 14 and its sanitizer and libFuzzer runtimes.
+DEPS += clang-14 libclang-rt-14-dev
 
 .PHONY: all deps configure build run test clean
 
@@ -39,6 +41,7 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	$(MAKE) asan-test fuzz
 
 clean:
 	rm -rf $(BUILD)
@@ -47,3 +50,47 @@ clean:
 .PHONY: package
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# The whole test suite again, built with AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer; any finding fails the test that provoked it.
+ASAN_BUILD ?= build-asan
+
+$(ASAN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETUPSMITH_SANITIZE=ON
+
+.PHONY: asan-build asan-test
+asan-build: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+
+asan-test: asan-build
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+# The libFuzzer targets, each run for FUZZ_SECONDS on its seeds (fuzz/corpus/NAME) and on what
+# earlier runs found (FUZZ_BUILD/corpus/NAME). A finding is saved as FUZZ_BUILD/artifacts/NAME-*
+# and stops the run.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZERS := command_line input_buffer base64 pem certificate private_key yaml_render document_path
+
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSETUPSMITH_FUZZ=ON
+
+FUZZ_RUNS := $(addprefix fuzz-run-,$(FUZZERS))
+
+.PHONY: fuzz-build fuzz $(FUZZ_RUNS)
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) --target fuzzers -j$(JOBS)
+
+# The targets run side by side, one per core.
+fuzz: fuzz-build
+	@$(MAKE) --no-print-directory -j$(JOBS) $(FUZZ_RUNS)
+
+$(FUZZ_RUNS): fuzz-run-%:
+	@mkdir -p $(FUZZ_BUILD)/corpus/$* $(FUZZ_BUILD)/artifacts
+	@echo "Fuzzing $* for $(FUZZ_SECONDS) seconds"
+	@./$(FUZZ_BUILD)/fuzz/$*_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=2048 \
+	  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/artifacts/$*- \
+	  $(FUZZ_BUILD)/corpus/$* fuzz/corpus/$* >$(FUZZ_BUILD)/$*.log 2>&1 || \
+	  { tail -n 60 $(FUZZ_BUILD)/$*.log; exit 1; }
+	@echo "$*: $$(grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$*.log)"

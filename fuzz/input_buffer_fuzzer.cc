@@ -1,0 +1,170 @@
+// The console's input buffer: one-word, one-line and password reads, in an order the input
+// chooses, over arbitrary bytes (invalid UTF-8, NUL, lone carriage returns). Every read must make
+// progress and return what its contract promises, and the answers must not depend on how the
+// bytes were cut into reads: a terminal delivers a line at a time, a pipe whole blocks.
+//
+// Input: one byte for the size of the small reads, eight bytes choosing the reads, then the bytes
+// on standard input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/memory_streams.h"
+#include "console/text.h"
+
+namespace {
+
+// A terminal that stays until its input has run dry once, as a closed pseudo-terminal does.
+class FakeTerminal : public Terminal {
+ public:
+  explicit FakeTerminal(const bool* dry) : dry_(dry) {}
+  bool inputIsTerminal() override { return !*dry_; }
+  std::unique_ptr<EchoGuard> echoOff(std::string*) override {
+    return std::make_unique<EchoGuard>();
+  }
+
+ private:
+  const bool* dry_;
+};
+
+class CountingSource : public ByteSource {
+ public:
+  CountingSource(std::string_view bytes, size_t chunk) : source_(std::string(bytes), chunk) {}
+  size_t read(char* buffer, size_t size) override {
+    size_t n = source_.read(buffer, size);
+    if (n == 0) dry = true;
+    return n;
+  }
+  size_t consumed() const { return source_.consumed(); }
+  bool dry = false;
+
+ private:
+  StringSource source_;
+};
+
+std::string encodeUtf8(char32_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | code >> 18);
+    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The decoder on every suffix: a valid character is exactly the bytes it was decoded from, an
+// invalid byte is U+FFFD of width 1.
+void checkDecoder(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::string_view rest = bytes.substr(i);
+    DecodedChar c = decodeUtf8(rest);
+    check(c.width >= 1 && c.width <= 4 && c.width <= rest.size());
+    check(c.code <= 0x10FFFF && (c.code < 0xD800 || c.code > 0xDFFF));
+    if (c.truncated) check(c.code == 0xFFFD && c.width == 1);
+    if (c.width > 1 || c.code < 0x80) check(encodeUtf8(c.code) == rest.substr(0, c.width));
+    if (c.width == 1 && c.code >= 0x80) check(c.code == 0xFFFD);
+  }
+}
+
+bool validUtf8(std::string_view text) {
+  while (!text.empty()) {
+    DecodedChar c = decodeUtf8(text);
+    if (c.code == 0xFFFD && c.width == 1) return false;
+    text.remove_prefix(c.width);
+  }
+  return true;
+}
+
+bool holdsWhiteSpace(std::string_view text) {
+  while (!text.empty()) {
+    DecodedChar c = decodeUtf8(text);
+    if (isWhiteSpace(c.code)) return true;
+    text.remove_prefix(c.width);
+  }
+  return false;
+}
+
+// Runs the reads chosen by `ops` until the input is used up; returns what each read gave.
+std::vector<std::string> readAll(std::string_view input, size_t chunk, uint64_t ops) {
+  CountingSource source(input, chunk);
+  StringSink out, err;
+  FakeTerminal terminal(&source.dry);
+  Console console(source, out, err, &terminal, false);
+  std::vector<std::string> answers;
+  size_t steps = 0;
+  while (!console.atEnd()) {
+    // Every read consumes at least one byte, so there are never more reads than bytes.
+    check(++steps <= input.size());
+    switch ((ops >> (2 * (steps % 32))) & 3) {
+      case 0:
+      case 1: {
+        std::string word = "\x01untouched";
+        if (console.readWord(&word)) {
+          check(!word.empty() && validUtf8(word) && !holdsWhiteSpace(word));
+          answers.push_back("word:" + word);
+        } else {
+          check(word == "\x01untouched");
+          answers.push_back("no word");
+        }
+        break;
+      }
+      case 2: {
+        try {
+          std::string line = console.readLine();
+          check(line.find('\n') == std::string::npos && trimWhiteSpace(line) == line);
+          answers.push_back("line:" + line);
+        } catch (const InputEnded&) {
+          answers.push_back("ended");
+        }
+        break;
+      }
+      case 3: {
+        std::string password, error;
+        try {
+          check(console.readPassword(&password, &error));
+          check(password.find('\n') == std::string::npos);
+          answers.push_back("password:" + password);
+        } catch (const InputEnded&) {
+          answers.push_back("ended");
+        }
+        break;
+      }
+    }
+  }
+  check(source.consumed() == input.size());
+  return answers;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 9) return 0;
+  size_t chunk = 1 + data[0] % 16;
+  uint64_t ops;
+  std::memcpy(&ops, data + 1, sizeof ops);
+  std::string_view input(reinterpret_cast<const char*>(data) + 9, size - 9);
+
+  checkDecoder(input);
+  check(readAll(input, 1 << 20, ops) == readAll(input, chunk, ops));
+  return 0;
+}
