@@ -10,6 +10,7 @@
 #include <new>
 
 #include "pki/base64.h"
+#include "pki/openssl_init.h"
 #include "pki/pem.h"
 
 namespace {
@@ -198,6 +199,7 @@ CertificateCheck checkDecoded(std::string_view answer, std::string_view fqdn) {
 }  // namespace
 
 CertificateCheck checkCertificate(std::string_view answer, std::string_view fqdn) {
+  initOpenSsl();
   CertificateCheck check = checkDecoded(answer, fqdn);
   // Failed parses and lookups leave entries on the thread's error queue; none of them matters
   // once the verdict is made.

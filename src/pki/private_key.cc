@@ -4,10 +4,8 @@
 
 #include "pki/private_key.h"
 
-#include <openssl/core_names.h>
 #include <openssl/ec.h>
 #include <openssl/err.h>
-#include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -16,6 +14,7 @@
 #include <string>
 
 #include "pki/base64.h"
+#include "pki/openssl_init.h"
 #include "pki/pem.h"
 
 namespace {
@@ -55,29 +54,76 @@ bool isSec1Ec(std::string_view der) {
   return accepted;
 }
 
-bool hasAcceptedNamedCurve(EVP_PKEY* key) {
-  char name[64];
-  char encoding[32];
-  if (EVP_PKEY_get_group_name(key, name, sizeof(name), nullptr) != 1) return false;
-  if (EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_EC_ENCODING, encoding, sizeof(encoding),
-                                     nullptr) != 1) {
-    return false;
-  }
-  return std::string_view(encoding) == OSSL_PKEY_EC_ENCODING_GROUP &&
-         isAcceptedCurve(OBJ_sn2nid(name));
+/// The curve named by an EC algorithm's parameters, or NID_undef when they name none (absent,
+/// or a curve spelt out parameter by parameter).
+int namedCurve(const X509_ALGOR* algorithm) {
+  int type = 0;
+  const void* value = nullptr;
+  X509_ALGOR_get0(nullptr, &type, &value, algorithm);
+  if (type != V_ASN1_OBJECT) return NID_undef;
+  return OBJ_obj2nid(static_cast<const ASN1_OBJECT*>(value));
 }
 
+/// True when the algorithm identifier carries no parameters, as Ed25519 and X25519 require.
+bool hasNoParameters(const X509_ALGOR* algorithm) {
+  int type = 0;
+  X509_ALGOR_get0(nullptr, &type, nullptr, algorithm);
+  return type == V_ASN1_UNDEF;
+}
+
+/// The SEC 1 key inside a PKCS #8 wrapper, on `curve`. Its own parameters, when present, must
+/// name the same curve.
+bool isEcKeyOn(int curve, std::string_view der) {
+  if (!isAcceptedCurve(curve)) return false;
+  EC_KEY* key = EC_KEY_new_by_curve_name(curve);
+  if (key == nullptr) return false;
+  const auto* start = reinterpret_cast<const unsigned char*>(der.data());
+  const unsigned char* next = start;
+  bool parsed = d2i_ECPrivateKey(&key, &next, static_cast<long>(der.size())) != nullptr &&
+                next == start + der.size();
+  bool accepted = parsed && EC_GROUP_get_curve_name(EC_KEY_get0_group(key)) == curve;
+  EC_KEY_free(key);
+  return accepted;
+}
+
+/// An Ed25519 or X25519 private key: an octet string of exactly 32 bytes.
+bool isCurve25519Key(std::string_view der) {
+  ASN1_OCTET_STRING* octets =
+      decodeWhole<ASN1_OCTET_STRING>(der, d2i_ASN1_OCTET_STRING, ASN1_OCTET_STRING_free);
+  bool accepted = octets != nullptr && ASN1_STRING_length(octets) == 32;
+  ASN1_OCTET_STRING_free(octets);
+  return accepted;
+}
+
+// The inner key is parsed with the per-form decoders rather than EVP_PKCS82PKEY: the generic
+// decoder machinery costs several million instructions per call, most of a run's CPU time.
 bool isPkcs8(std::string_view der) {
   PKCS8_PRIV_KEY_INFO* info =
       decodeWhole<PKCS8_PRIV_KEY_INFO>(der, d2i_PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free);
   if (info == nullptr) return false;
-  EVP_PKEY* key = EVP_PKCS82PKEY(info);
+  const ASN1_OBJECT* type = nullptr;
+  const unsigned char* inner = nullptr;
+  int innerLength = 0;
+  const X509_ALGOR* algorithm = nullptr;
+  bool accepted = false;
+  if (PKCS8_pkey_get0(&type, &inner, &innerLength, &algorithm, info) == 1) {
+    std::string_view innerDer(reinterpret_cast<const char*>(inner), innerLength);
+    switch (OBJ_obj2nid(type)) {
+      case NID_rsaEncryption:
+        accepted = isPkcs1Rsa(innerDer);
+        break;
+      case NID_X9_62_id_ecPublicKey:
+        accepted = isEcKeyOn(namedCurve(algorithm), innerDer);
+        break;
+      case NID_ED25519:
+      case NID_X25519:
+        accepted = hasNoParameters(algorithm) && isCurve25519Key(innerDer);
+        break;
+      default:
+        break;
+    }
+  }
   PKCS8_PRIV_KEY_INFO_free(info);
-  if (key == nullptr) return false;
-  bool accepted = EVP_PKEY_is_a(key, "RSA") || EVP_PKEY_is_a(key, "ED25519") ||
-                  EVP_PKEY_is_a(key, "X25519") ||
-                  (EVP_PKEY_is_a(key, "EC") && hasAcceptedNamedCurve(key));
-  EVP_PKEY_free(key);
   return accepted;
 }
 
@@ -93,6 +139,7 @@ KeyCheck checkDecoded(std::string_view answer) {
 }  // namespace
 
 KeyCheck checkPrivateKey(std::string_view answer) {
+  initOpenSsl();
   KeyCheck check = checkDecoded(answer);
   // The forms that did not parse leave entries on the thread's error queue.
   ERR_clear_error();

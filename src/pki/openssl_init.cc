@@ -1,0 +1,5 @@
+#include "pki/openssl_init.h"
+
+#include <openssl/crypto.h>
+
+void initOpenSsl() { OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr); }
