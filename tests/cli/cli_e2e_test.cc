@@ -511,6 +511,47 @@ TEST(Interviews, RunWhateverWordsFollow) {
   }
 }
 
+// Every way of writing -o/--output reaches the document writer; the last one given counts.
+TEST(Interviews, OutputFlagFormsReachTheWriter) {
+  fs::path directory = fs::temp_directory_path() / ("cli_output_" + std::to_string(getpid()));
+  fs::create_directories(directory);
+  std::string answers;
+  {
+    FILE* file = fopen(SETUPSMITH_BAREMETAL_ANSWERS, "r");
+    ASSERT_NE(file, nullptr) << SETUPSMITH_BAREMETAL_ANSWERS;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) answers.append(buffer, n);
+    fclose(file);
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* folder;  // where the document must be, under `directory`
+  } cases[] = {
+      {{"baremetal", "-o=equals/out"}, "equals/out"},
+      {{"baremetal", "-oglued/out"}, "glued/out"},
+      {{"-o", "first/out", "baremetal", "--output", "last/out"}, "last/out"},
+      {{"baremetal", "--output=long/out", "--", "-o", "ignored/out"}, "long/out"},
+      {{"baremetal", "-o", "a/out", "-o", "b/out"}, "b/out"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    options.directory = directory;
+    options.input = answers;
+    Streams streams = spawn(options, c.args, true);
+    EXPECT_EQ(streams.status, 0) << label(c.args) << "\n" << streams.first;
+    size_t documents = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+      if (entry.is_regular_file()) {
+        ++documents;
+        EXPECT_EQ(entry.path().parent_path(), directory / c.folder) << label(c.args);
+      }
+    }
+    EXPECT_EQ(documents, 1u) << label(c.args);
+    for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
+  }
+  fs::remove_all(directory);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Completion in real shells
 
