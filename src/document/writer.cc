@@ -1,6 +1,7 @@
 #include "document/writer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,25 @@ int createTemporary(const std::string& directory, std::string* path) {
   return fd;
 }
 
+// Holds SIGXFSZ off while it lives. A write past the file-size limit (ulimit -f) raises it, and
+// its default action would end the process mid-document with the temporary file left behind;
+// ignored, the write fails with EFBIG and is reported like any other failure.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous_);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous_, nullptr); }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction previous_;
+};
+
 // Writes all of `text`; returns false with errno set when the file takes no more.
 bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -103,6 +123,7 @@ WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string
   int fd = createTemporary(document.directory, &temporary);
   if (fd < 0) return failure("Error creating file:", "open", temporary, errno);
   int error = 0;
+  FileSizeSignalIgnored fileSizeSignalIgnored;
   bool written = renderDocument(data, layout, [&](std::string_view text) {
     if (writeAll(fd, text)) return true;
     error = errno;

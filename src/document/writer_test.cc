@@ -184,7 +184,9 @@ TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(pipeFds[0]);
-    signal(SIGXFSZ, SIG_IGN);
+    // As after `ulimit -f` in a shell: the signal a write past the limit raises would end the
+    // process by default.
+    signal(SIGXFSZ, SIG_DFL);
     rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
     ConfigData data = fullRecord();
@@ -201,7 +203,7 @@ TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
   close(pipeFds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
 
   std::string expected = "failed Error executing template: write " + root_ + "/.setupsmith-";
   EXPECT_EQ(report.substr(0, expected.size()), expected) << report;
