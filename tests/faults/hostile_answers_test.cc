@@ -1,0 +1,177 @@
+// Hostile answers at every kind of prompt: an answer with a NUL byte inside, with bytes that are
+// not UTF-8, wrapped in terminal control sequences, or several megabytes long. Each is built from
+// the script's own answer, so it comes close to an acceptable one. A prompt that tests its answer
+// must refuse it and ask again; a prompt that takes any word or line must store it exactly;
+// a prompt with a default must take the default. Never a crash.
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include "console/prompts.h"
+#include "run.h"
+#include "scripts.h"
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+using interview_testing::readFile;
+using interview_testing::replaceAll;
+using interview_testing::TempDir;
+
+struct Hostile {
+  const char* name;
+  /// The answer typed, made from the script's answer `v`.
+  std::string (*typed)(const std::string& v);
+  /// The word a one-word read takes from it.
+  std::string (*word)(const std::string& v);
+};
+
+const Hostile kHostile[] = {
+    {"nul", [](const std::string& v) { return v + std::string("\0x", 2); },
+     [](const std::string& v) { return v + std::string("\0x", 2); }},
+    // 0xFF is never UTF-8; 0xC3 starts a sequence that "(" breaks. Each becomes U+FFFD in a word.
+    {"not_utf8", [](const std::string& v) { return v + "\xff\xc3("; },
+     [](const std::string& v) { return v + "\xef\xbf\xbd\xef\xbf\xbd("; }},
+    {"control_sequences",
+     [](const std::string& v) { return "\x1b[2J\x1b]0;title\x07" + v + "\x1b[0m\x08"; },
+     [](const std::string& v) { return "\x1b[2J\x1b]0;title\x07" + v + "\x1b[0m\x08"; }},
+    // One word of three megabytes, of a character no pattern and no base64 text takes.
+    {"megabytes", [](const std::string& v) { return v + std::string(3 << 20, '!'); },
+     [](const std::string& v) { return v + std::string(3 << 20, '!'); }},
+};
+
+enum class Expect {
+  /// Refused and asked again: the script's answer that follows it gives the usual document.
+  kRefused,
+  /// Stored as the word read from it.
+  kWord,
+  /// Stored as a password: the base64 form of the line.
+  kPassword,
+  /// Taken as an empty answer: the prompt's default.
+  kDefault,
+};
+
+struct PromptCase {
+  const char* name;
+  const char* script;
+  /// The line of the script (from 1) whose prompt gets the hostile answer.
+  size_t line;
+  Expect expect;
+};
+
+const PromptCase kPrompts[] = {
+    {"fqdn", "eks_full", 1, Expect::kRefused},
+    {"efs_id", "eks_full", 2, Expect::kRefused},
+    {"iam_role_arn", "eks_full", 3, Expect::kRefused},
+    {"cluster_name", "eks_full", 4, Expect::kWord},
+    {"subnet_ids", "eks_full", 6, Expect::kRefused},
+    {"yes_no", "eks_full", 7, Expect::kRefused},
+    {"size", "eks_full", 9, Expect::kRefused},
+    {"registry_type", "eks_full", 12, Expect::kRefused},
+    {"ecr_endpoint", "eks_full", 14, Expect::kRefused},
+    {"database_endpoint", "eks_full", 18, Expect::kRefused},
+    {"certificate", "eks_full", 21, Expect::kRefused},
+    {"private_key", "eks_full", 22, Expect::kRefused},
+    {"opensearch_endpoint", "eks_full", 24, Expect::kRefused},
+    {"opensearch_user", "eks_full", 25, Expect::kWord},
+    {"opensearch_password", "eks_full", 26, Expect::kPassword},
+    {"cluster_endpoint", "eks_full", 33, Expect::kRefused},
+    {"toleration_count", "eks_full", 57, Expect::kDefault},
+    {"toleration_operator", "eks_full", 59, Expect::kRefused},
+    {"email", "gke_full", 2, Expect::kRefused},
+    {"super_user_password", "gke_full", 3, Expect::kPassword},
+    {"ip_address", "gke_full", 4, Expect::kRefused},
+    {"service_account", "gke_full", 20, Expect::kRefused},
+};
+
+std::string trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t");
+  size_t last = text.find_last_not_of(" \t");
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// Walks the expected and the written document together; every scalar of the written one must be
+// the expected one with `from` replaced by `to`.
+void expectSameWith(const YAML::Node& expected, const YAML::Node& written, const std::string& from,
+                    const std::string& to) {
+  ASSERT_EQ(expected.Type(), written.Type());
+  switch (expected.Type()) {
+    case YAML::NodeType::Scalar:
+      EXPECT_EQ(written.Scalar(), replaceAll(expected.Scalar(), from, to));
+      return;
+    case YAML::NodeType::Sequence:
+      ASSERT_EQ(expected.size(), written.size());
+      for (size_t i = 0; i < expected.size(); ++i)
+        expectSameWith(expected[i], written[i], from, to);
+      return;
+    case YAML::NodeType::Map: {
+      ASSERT_EQ(expected.size(), written.size());
+      auto e = expected.begin();
+      for (auto w = written.begin(); w != written.end(); ++w, ++e) {
+        expectSameWith(e->first, w->first, from, to);
+        expectSameWith(e->second, w->second, from, to);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+class HostileAnswers : public testing::TestWithParam<PromptCase> {};
+
+TEST_P(HostileAnswers, AreRefusedOrStoredExactly) {
+  const PromptCase& c = GetParam();
+  const Script& s = script(c.script);
+  const std::vector<std::string> lines = answers(s);
+  const std::string& original = lines[c.line - 1];
+  for (const Hostile& h : kHostile) {
+    SCOPED_TRACE(h.name);
+    TempDir dir;
+    const fs::path out = dir.path / "out";
+    std::vector<std::string> input = lines;
+    const std::string typed = h.typed(trimmed(original));
+    if (c.expect == Expect::kRefused) {
+      input.insert(input.begin() + static_cast<long>(c.line - 1), typed);
+    } else {
+      input[c.line - 1] = typed;
+    }
+    Ending ending = run({.args = commandLine(s, out.string()),
+                         .input = joined(input),
+                         .directory = dir.path,
+                         .environment = trustTestRoot()});
+    ASSERT_EQ(ending.status, 0) << ending.err;
+    std::vector<fs::path> files = everythingUnder(out);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string expected = expectedDocument(s, out.string());
+    const std::string written = readFile(files[0]);
+    switch (c.expect) {
+      case Expect::kRefused:
+        EXPECT_EQ(written, expected);
+        break;
+      case Expect::kDefault: {
+        EXPECT_EQ(written, expected);
+        const std::string message = "Invalid input, using default value: ";
+        EXPECT_EQ(
+            occurrences(ending.out, message),
+            occurrences(interview_testing::testdata(std::string(c.script) + ".txt"), message) + 1);
+        break;
+      }
+      case Expect::kWord:
+        expectSameWith(YAML::Load(expected), YAML::Load(written), original, h.word(original));
+        break;
+      case Expect::kPassword:
+        expectSameWith(YAML::Load(expected), YAML::Load(written), encodeBase64(trimmed(original)),
+                       encodeBase64(typed));
+        break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, HostileAnswers, testing::ValuesIn(kPrompts),
+                         [](const testing::TestParamInfo<PromptCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace faults

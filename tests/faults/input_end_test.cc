@@ -1,0 +1,50 @@
+// The end of input anywhere in an interview: after every answer of every script, and in the
+// middle of every answer but the last. Each cut ends with status 2 and the one message, and
+// leaves nothing behind: no document, no temporary file, no directory.
+#include <gtest/gtest.h>
+
+#include "run.h"
+#include "scripts.h"
+
+namespace faults {
+namespace {
+
+using interview_testing::TempDir;
+
+class InputEnds : public testing::TestWithParam<Script> {};
+
+TEST_P(InputEnds, AnyCutEndsWithStatus2AndLeavesNothing) {
+  const Script& s = GetParam();
+  const std::vector<std::string> lines = answers(s);
+  TempDir dir;
+  const std::string out = (dir.path / "out").string();
+  for (size_t kept = 0; kept < lines.size(); ++kept) {
+    std::vector<std::string> before(lines.begin(), lines.begin() + kept);
+    // The last answer typed without its line feed completes the interview.
+    bool canCutInside = !lines[kept].empty() && kept + 1 < lines.size();
+    for (bool inside : {false, true}) {
+      if (inside && !canCutInside) continue;
+      std::string input = joined(before) + (inside ? lines[kept] : "");
+      SCOPED_TRACE("input: " + std::to_string(kept) + " answers" +
+                   (inside ? " and the next without its line feed" : ""));
+      Ending ending = run({.args = commandLine(s, out),
+                           .input = input,
+                           .directory = dir.path,
+                           .environment = trustTestRoot()});
+      EXPECT_EQ(ending.status, 2);
+      EXPECT_EQ(occurrences(ending.err, kInputEnded), 1u) << ending.err;
+      EXPECT_TRUE(ending.err.ends_with(kInputEnded)) << ending.err;
+      EXPECT_EQ(ending.out.find("generated successfully"), std::string::npos);
+      EXPECT_EQ(ending.out.find("input ended"), std::string::npos);
+      EXPECT_TRUE(everythingUnder(dir.path).empty());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, InputEnds, testing::ValuesIn(allScripts()),
+                         [](const testing::TestParamInfo<Script>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace faults

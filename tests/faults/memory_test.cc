@@ -1,0 +1,77 @@
+// A long run of refused answers at one prompt takes no more memory than a short one: ten times as
+// many refusals must leave the program's peak resident set size where it was, give or take
+// a little. Each kind of reading is tried: a one-word pattern prompt, a yes/no prompt, and the
+// one-line certificate prompt. The interview then goes on and writes its usual document.
+#include <gtest/gtest.h>
+
+#include "run.h"
+#include "scripts.h"
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+using interview_testing::readFile;
+using interview_testing::TempDir;
+
+struct RefusalCase {
+  const char* name;
+  const char* script;
+  /// The line of the script (from 1) before which the refused answers go.
+  size_t line;
+  const char* refused;
+};
+
+const RefusalCase kRefusals[] = {
+    {"fqdn", "baremetal_declined", 1, "not a domain name"},
+    {"yes_no", "baremetal_declined", 2, "perhaps"},
+    {"certificate", "eks_full", 21, "bm90IGEgY2VydGlmaWNhdGU="},
+};
+
+// Growth allowed from 10,000 to 100,000 refusals; measured, it is under 100 KiB. A leak of 24 bytes
+// per refusal would exceed it.
+constexpr long kSlackKiB = 2048;
+
+class RefusedAnswers : public testing::TestWithParam<RefusalCase> {
+ protected:
+  long peakAfter(size_t refusals) {
+    const RefusalCase& c = GetParam();
+    const Script& s = script(c.script);
+    std::vector<std::string> lines = answers(s);
+    lines.insert(lines.begin() + static_cast<long>(c.line - 1), refusals, c.refused);
+    TempDir dir;
+    const fs::path out = dir.path / "out";
+    // The sanitizer's quarantine keeps freed memory on purpose; it would hide what this measures.
+    std::vector<std::string> environment = trustTestRoot();
+    environment.push_back("ASAN_OPTIONS=quarantine_size_mb=0");
+    Ending ending = run({.args = commandLine(s, out.string()),
+                         .input = joined(lines),
+                         .directory = dir.path,
+                         .environment = environment,
+                         .measurePeak = true});
+    EXPECT_EQ(ending.status, 0) << ending.err.substr(0, 2000);
+    std::vector<fs::path> files = everythingUnder(out);
+    EXPECT_EQ(files.size(), 1u);
+    if (files.size() == 1) {
+      EXPECT_EQ(readFile(files[0]), expectedDocument(s, out.string()));
+    }
+    EXPECT_GT(ending.peakKiB, 0);
+    return ending.peakKiB;
+  }
+};
+
+TEST_P(RefusedAnswers, TakeConstantMemory) {
+  long tenThousand = peakAfter(10'000);
+  long hundredThousand = peakAfter(100'000);
+  EXPECT_LE(hundredThousand, tenThousand + kSlackKiB)
+      << "peak after 10,000 refusals: " << tenThousand << " KiB, after 100,000: " << hundredThousand
+      << " KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, RefusedAnswers, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace faults

@@ -1,0 +1,128 @@
+// The writer refused by the system: a directory it cannot create, a file it cannot create, and
+// a file that takes no more bytes (RLIMIT_FSIZE). Each ends with one failure line and status 2,
+// leaves nothing partial, and leaves an existing document of the same name as it was.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <map>
+
+#include "document/document_path.h"
+#include "run.h"
+#include "scripts.h"
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+using interview_testing::readFile;
+using interview_testing::TempDir;
+
+// Permission bits refuse nothing to root, whose two capabilities override them. A test running as
+// root runs the program without them, dropped from the bounding set so that exec cannot give them
+// back; the owner bits of the test's directories then apply to it as to anyone.
+void withoutPermissionOverride() {
+  if (geteuid() != 0) return;
+  for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) _exit(125);
+  }
+}
+
+// Documents for every second of the next minute, so that whatever second the run names its
+// document after, a document of that name is already there. Returns each path's content.
+std::map<fs::path, std::string> placeExistingDocuments(const fs::path& directory) {
+  std::map<fs::path, std::string> documents;
+  std::time_t now = std::time(nullptr);
+  for (std::time_t second = now - 1; second <= now + 60; ++second) {
+    fs::path path = directory / ("config-" + documentTimestamp(second) + ".yaml");
+    std::string content = "existing document of " + documentTimestamp(second) + "\n";
+    std::ofstream(path) << content;
+    documents[path] = content;
+  }
+  return documents;
+}
+
+void expectUntouched(const fs::path& directory, const std::map<fs::path, std::string>& documents) {
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    ++files;
+    auto expected = documents.find(entry.path());
+    if (expected == documents.end()) {
+      ADD_FAILURE() << "left behind: " << entry.path();
+      continue;
+    }
+    EXPECT_EQ(readFile(entry.path()), expected->second) << entry.path();
+  }
+  EXPECT_EQ(files, documents.size());
+}
+
+// Standard output ends with the one failure line, which starts with `label`. (It follows the
+// last question on the same line: the answer's line feed is the terminal's echo.)
+void expectOneFailureLine(const Ending& ending, std::string_view label) {
+  EXPECT_EQ(ending.status, 2);
+  size_t at = ending.out.find(label);
+  ASSERT_NE(at, std::string::npos) << ending.out;
+  std::string line = ending.out.substr(at);
+  EXPECT_TRUE(line.ends_with("\n")) << line;
+  EXPECT_EQ(occurrences(line, "\n"), 1u) << line;
+  EXPECT_EQ(occurrences(ending.out, "Error "), 1u) << ending.out;
+  EXPECT_EQ(ending.out.find("generated successfully"), std::string::npos);
+  EXPECT_EQ(ending.err.find("Sanitizer"), std::string::npos) << ending.err;
+}
+
+Ending runDeclinedBaremetal(const fs::path& directory, const std::string& output,
+                            std::function<void()> beforeExec) {
+  const Script& s = script("baremetal_declined");
+  return run({.args = commandLine(s, output),
+              .input = joined(answers(s)),
+              .directory = directory,
+              .beforeExec = std::move(beforeExec)});
+}
+
+TEST(WriterFaults, DirectoryThatCannotBeCreated) {
+  TempDir dir;
+  const fs::path locked = dir.path / "locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms(0555));
+  Ending ending = runDeclinedBaremetal(dir.path, (locked / "new" / "deeper").string(),
+                                       withoutPermissionOverride);
+  expectOneFailureLine(ending, "Error creating directory:");
+  EXPECT_NE(ending.out.find((locked / "new").string()), std::string::npos) << ending.out;
+  EXPECT_TRUE(everythingUnder(locked).empty());
+}
+
+TEST(WriterFaults, FileThatCannotBeCreated) {
+  TempDir dir;
+  const fs::path out = dir.path / "out";
+  fs::create_directory(out);
+  std::map<fs::path, std::string> existing = placeExistingDocuments(out);
+  fs::permissions(out, fs::perms(0555));
+  Ending ending = runDeclinedBaremetal(dir.path, out.string(), withoutPermissionOverride);
+  expectOneFailureLine(ending, "Error creating file:");
+  expectUntouched(out, existing);
+}
+
+TEST(WriterFaults, FileThatTakesNoMoreBytes) {
+  TempDir dir;
+  const fs::path out = dir.path / "out";
+  fs::create_directory(out);
+  std::map<fs::path, std::string> existing = placeExistingDocuments(out);
+  // Well below the size of the document, well above that of the existing ones.
+  const rlim_t limit = 1024;
+  ASSERT_GT(expectedDocument(script("baremetal_declined"), out.string()).size(), 2 * limit);
+  Ending ending = runDeclinedBaremetal(dir.path, out.string(), [limit] {
+    rlimit small = {limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(125);
+  });
+  EXPECT_EQ(ending.signal, 0) << "ended by signal " << ending.signal;
+  expectOneFailureLine(ending, "Error executing template:");
+  expectUntouched(out, existing);
+}
+
+}  // namespace
+}  // namespace faults
