@@ -20,6 +20,8 @@ cli::RunAction interviewAction(int (*interview)(Console&, const InterviewFlags&)
     try {
       return interview(console, flags);
     } catch (const InputEnded&) {
+      // The question that went unanswered is still open on the screen.
+      if (console.midLine()) console.printError("\n");
       console.printError(
           "setupsmith: input ended before the interview was complete; no file was written\n");
       return 2;

@@ -17,19 +17,25 @@ constexpr std::string_view kReset = "\x1b[0m";
 Console::Console(ByteSource& in, ByteSink& out, ByteSink& err, Terminal* terminal, bool colour)
     : in_(in), out_(out), err_(err), terminal_(terminal), colour_(colour) {}
 
-void Console::print(std::string_view text) { out_.write(text); }
+void Console::emit(ByteSink& sink, std::string_view bytes) {
+  if (bytes.empty()) return;
+  sink.write(bytes);
+  midLine_ = bytes.back() != '\n';
+}
 
-void Console::printError(std::string_view text) { err_.write(text); }
+void Console::print(std::string_view text) { emit(out_, text); }
 
-void Console::blank() { err_.write("\n"); }
+void Console::printError(std::string_view text) { emit(err_, text); }
+
+void Console::blank() { emit(err_, "\n"); }
 
 void Console::redLine(std::string_view text) {
-  out_.write(colour_ ? std::string(kRed).append(text).append(kReset).append("\n")
+  emit(out_, colour_ ? std::string(kRed).append(text).append(kReset).append("\n")
                      : std::string(text).append("\n"));
 }
 
 void Console::blueLine(std::string_view text) {
-  out_.write(colour_ ? std::string(kBlue).append(text).append(kReset).append("\n")
+  emit(out_, colour_ ? std::string(kBlue).append(text).append(kReset).append("\n")
                      : std::string(text).append("\n"));
 }
 

@@ -66,6 +66,9 @@ class Console {
   void blueLine(std::string_view text);
   /// True when red and blue lines carry colour sequences.
   bool colour() const { return colour_; }
+  /// True when the last text written, to either stream, did not end its line (a prompt
+  /// waiting for its answer): a message written now would land on the prompt's line.
+  bool midLine() const { return midLine_; }
 
   /// The one-word read. Returns false when a line feed or the end of input came before any
   /// word (then `*word` is untouched); otherwise stores the word, consumes the rest of the
@@ -83,6 +86,8 @@ class Console {
   bool readPassword(std::string* password, std::string* error);
 
  private:
+  /// Writes `bytes` to `sink` and remembers whether they left a line open.
+  void emit(ByteSink& sink, std::string_view bytes);
   /// Reads the next chunk of input onto the buffer, first dropping what has been consumed.
   /// Returns false, and marks the input ended, when the source has nothing more.
   bool fill();
@@ -98,6 +103,7 @@ class Console {
   ByteSink& err_;
   Terminal* terminal_;
   bool colour_;
+  bool midLine_ = false;
   std::string buffer_;
   size_t pos_ = 0;
   bool ended_ = false;

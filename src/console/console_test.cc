@@ -282,6 +282,22 @@ TEST(Output, StreamsInterleaveInTheOrderWritten) {
   EXPECT_EQ(err.text, "\noops\n");
 }
 
+TEST(Output, KnowsWhetherAPromptIsStillOpen) {
+  StringSink out, err;
+  StringSource in("");
+  Console console(in, out, err, nullptr, true);
+  EXPECT_FALSE(console.midLine());
+  console.print("Question? ");
+  EXPECT_TRUE(console.midLine());
+  console.print("");
+  EXPECT_TRUE(console.midLine()) << "writing nothing changes nothing";
+  console.blank();
+  EXPECT_FALSE(console.midLine()) << "either stream closes the line";
+  console.print("Again? ");
+  console.redLine("refused");
+  EXPECT_FALSE(console.midLine()) << "the colour reset comes before the line feed";
+}
+
 TEST(ColourWanted, FollowsNoColorTermAndTheOutputTerminal) {
   struct Case {
     const char* noColor;
