@@ -62,8 +62,9 @@ $(ASAN_BUILD)/CMakeCache.txt: | deps
 asan-build: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
+# The static release test builds its own unsanitized tree, which the normal run covers already.
 asan-test: asan-build
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE release
 
 # The libFuzzer targets, each run for FUZZ_SECONDS on its seeds (fuzz/corpus/NAME) and on what
 # earlier runs found (FUZZ_BUILD/corpus/NAME). A finding is saved as FUZZ_BUILD/artifacts/NAME-*
