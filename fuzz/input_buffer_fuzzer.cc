@@ -33,9 +33,10 @@ class FakeTerminal : public Terminal {
   const bool* dry_;
 };
 
-class CountingSource : public ByteSource {
+// Serves the input in reads of `chunk` bytes and remembers when it first had nothing more.
+class ChunkedSource : public ByteSource {
  public:
-  CountingSource(std::string_view bytes, size_t chunk) : source_(std::string(bytes), chunk) {}
+  ChunkedSource(std::string_view bytes, size_t chunk) : source_(std::string(bytes), chunk) {}
   size_t read(char* buffer, size_t size) override {
     size_t n = source_.read(buffer, size);
     if (n == 0) dry = true;
@@ -106,7 +107,7 @@ bool holdsWhiteSpace(std::string_view text) {
 
 // Runs the reads chosen by `ops` until the input is used up; returns what each read gave.
 std::vector<std::string> readAll(std::string_view input, size_t chunk, uint64_t ops) {
-  CountingSource source(input, chunk);
+  ChunkedSource source(input, chunk);
   StringSink out, err;
   FakeTerminal terminal(&source.dry);
   Console console(source, out, err, &terminal, false);
