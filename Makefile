@@ -28,8 +28,9 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
+# The program is built as the static release: one file, and the quickest to start.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSETUPSMITH_STATIC_RELEASE=ON
 
 configure: $(BUILD)/CMakeCache.txt
 

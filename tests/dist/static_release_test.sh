@@ -2,21 +2,26 @@
 # The static release: built in its own tree, the program needs no shared library but the C
 # library, its loader and the vDSO, and still takes its trusted roots from the host when it
 # runs, not from the machine that built it.
-#   static_release_test.sh SOURCE_DIR BUILD_DIR
+#   static_release_test.sh SOURCE_DIR BUILD_DIR    builds the static release in BUILD_DIR
+#   static_release_test.sh --program PROGRAM       checks a static release already built
 source "$(dirname "$0")/lib.sh"
-source_dir=$1
-build=$2
 
-# The outer make's jobserver does not reach through ctest; the inner build brings its own.
-unset MAKEFLAGS MFLAGS MAKELEVEL
-if ! cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-       -DSETUPSMITH_STATIC_RELEASE=ON > "$scratch/build.log" 2>&1 ||
-   ! cmake --build "$build" --target setupsmith -j2 >> "$scratch/build.log" 2>&1; then
-  tail -30 "$scratch/build.log" >&2
-  fail "building the static release"
-  finish
+if [[ $1 == --program ]]; then
+  program=$2
+else
+  source_dir=$1
+  build=$2
+  # The outer make's jobserver does not reach through ctest; the inner build brings its own.
+  unset MAKEFLAGS MFLAGS MAKELEVEL
+  if ! cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+         -DSETUPSMITH_STATIC_RELEASE=ON > "$scratch/build.log" 2>&1 ||
+     ! cmake --build "$build" --target setupsmith -j2 >> "$scratch/build.log" 2>&1; then
+    tail -30 "$scratch/build.log" >&2
+    fail "building the static release"
+    finish
+  fi
+  program=$build/setupsmith
 fi
-program=$build/setupsmith
 
 libraries=$(ldd "$program" | awk '{ print $1 }' | sed 's|.*/||' | sort | tr '\n' ' ')
 expect_eq "shared libraries" "$libraries" "ld-linux-x86-64.so.2 libc.so.6 linux-vdso.so.1 "
