@@ -59,6 +59,8 @@ struct PromptCase {
   Expect expect;
 };
 
+void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.script << " line " << c.line; }
+
 const PromptCase kPrompts[] = {
     {"fqdn", "eks_full", 1, Expect::kRefused},
     {"efs_id", "eks_full", 2, Expect::kRefused},

@@ -22,6 +22,8 @@ struct RefusalCase {
   const char* refused;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.script << " line " << c.line; }
+
 const RefusalCase kRefusals[] = {
     {"fqdn", "baremetal_declined", 1, "not a domain name"},
     {"yes_no", "baremetal_declined", 2, "perhaps"},

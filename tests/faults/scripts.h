@@ -1,6 +1,7 @@
 // The answer scripts of the interview tests, as the fault tests replay them.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct Script {
   /// The words before "-o".
   std::vector<std::string> args;
 };
+
+/// Names the script in test listings.
+inline void PrintTo(const Script& s, std::ostream* out) { *out << s.name; }
 
 /// The six scripts: each platform's full and declined interviews.
 inline const std::vector<Script>& allScripts() {

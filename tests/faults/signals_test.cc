@@ -74,6 +74,8 @@ struct SignalCase {
   bool atPassword;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
 class Signals : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(Signals, EndTheProgramAndLeaveTheTerminalAsItWas) {
