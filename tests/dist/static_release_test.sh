@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 
 if [[ $1 == --program ]]; then
-  program=$2
+  program=$(realpath "$2")
 else
   source_dir=$1
   build=$2
