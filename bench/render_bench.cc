@@ -25,8 +25,6 @@ int main(int argc, char** argv) {
   data.StarDomain = "ctl.example.com";
   data.SuperUserName = "ops@example.com";
   data.PodTolerationsEnabled = true;
-  data.NamespaceLabels.reserve(count);
-  data.Tolerations.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     std::string n = std::to_string(i);
     data.NamespaceLabels.push_back({"team.example.com/label-" + n, "value-" + n});

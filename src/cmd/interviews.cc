@@ -1,4 +1,6 @@
 // The three platform commands: each hands the flag values to its interview.
+#include <new>
+
 #include "cmd/root.h"
 #include "console/console.h"
 #include "interview/baremetal.h"
@@ -24,6 +26,12 @@ cli::RunAction interviewAction(int (*interview)(Console&, const InterviewFlags&)
       if (console.midLine()) console.printError("\n");
       console.printError(
           "setupsmith: input ended before the interview was complete; no file was written\n");
+      return 2;
+    } catch (const std::bad_alloc&) {
+      // Answers are held until the document is written; a host short of memory ends the run
+      // plainly rather than with an abort.
+      if (console.midLine()) console.printError("\n");
+      console.printError("setupsmith: out of memory; no file was written\n");
       return 2;
     }
   };

@@ -5,9 +5,11 @@
 // `type Name = zero;` or `type Name;` with its `///` comment on the lines above.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "document/record_list.h"
 
 /// One extra label of the controller's namespace, in the order the operator entered it.
 struct NamespaceLabel {
@@ -27,6 +29,17 @@ struct Toleration {
   std::string Value;
   /// "NoSchedule", "PreferNoSchedule" or "NoExecute".
   std::string Effect;
+};
+
+template <>
+struct RecordFields<NamespaceLabel> {
+  static constexpr std::array fields = {&NamespaceLabel::Key, &NamespaceLabel::Value};
+};
+
+template <>
+struct RecordFields<Toleration> {
+  static constexpr std::array fields = {&Toleration::Key, &Toleration::Operator, &Toleration::Value,
+                                        &Toleration::Effect};
 };
 
 /// Every answer of every platform's interview, the defaults the interviews set without asking and
@@ -72,11 +85,11 @@ struct ConfigData {
   /// Extra namespace labels were requested; the document follows `NamespaceLabels` alone.
   bool NamespaceLabelsEnabled = false;
   /// Extra namespace labels, in the order entered.
-  std::vector<NamespaceLabel> NamespaceLabels;
+  RecordList<NamespaceLabel> NamespaceLabels;
   /// Pod tolerations are configured.
   bool PodTolerationsEnabled = false;
   /// Pod tolerations, in the order entered; rendered only when `PodTolerationsEnabled`.
-  std::vector<Toleration> Tolerations;
+  RecordList<Toleration> Tolerations;
   /// A custom image registry was requested.
   bool CustomRegistryEnabled = false;
   /// "ecr", "jfrog" or empty.

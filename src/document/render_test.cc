@@ -61,11 +61,11 @@ TEST(RenderTest, LabelLinesFollowOwnerInOrderAndAreNeverMerged) {
 }
 
 TEST(RenderTest, TolerationBlockFollowsTheSwitchNotTheList) {
-  const std::vector<Toleration> two = {{"k1", "Equal", "v1", "NoSchedule"},
-                                       {"k2", "Exists", "v2", "NoExecute"}};
+  const RecordList<Toleration> two = {{"k1", "Equal", "v1", "NoSchedule"},
+                                      {"k2", "Exists", "v2", "NoExecute"}};
   struct Case {
     bool enabled;
-    std::vector<Toleration> list;
+    RecordList<Toleration> list;
     std::string lines;
   } cases[] = {
       {false, two,

@@ -124,11 +124,19 @@ WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string
   if (fd < 0) return failure("Error creating file:", "open", temporary, errno);
   int error = 0;
   FileSizeSignalIgnored fileSizeSignalIgnored;
-  bool written = renderDocument(data, layout, [&](std::string_view text) {
-    if (writeAll(fd, text)) return true;
-    error = errno;
-    return false;
-  });
+  bool written;
+  try {
+    written = renderDocument(data, layout, [&](std::string_view text) {
+      if (writeAll(fd, text)) return true;
+      error = errno;
+      return false;
+    });
+  } catch (...) {
+    // Memory can run out while rendering; no half-written document stays behind.
+    close(fd);
+    unlink(temporary.c_str());
+    throw;
+  }
   // On some file systems the data reaches the disk only at close, and a failure shows there.
   if (close(fd) != 0 && written) {
     written = false;
