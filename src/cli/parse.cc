@@ -2,6 +2,7 @@
 
 #include "cli/edit_distance.h"
 #include "cli/quote.h"
+#include "text/case_fold.h"
 
 namespace cli {
 namespace {
@@ -32,12 +33,7 @@ std::optional<size_t> firstCommandWord(const std::vector<std::string>& args, con
 }
 
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (fold(text[i]) != fold(prefix[i])) return false;
-  }
-  return true;
+  return foldCase(text).starts_with(foldCase(prefix));
 }
 
 const Command* child(const Command& command, std::string_view name) {

@@ -7,7 +7,9 @@
 #include "console/pattern_prompts.h"
 #include "console/prompts.h"
 #include "document/writer.h"
+#include "pki/base64.h"
 #include "settings/settings.h"
+#include "text/case_fold.h"
 
 namespace {
 
@@ -106,28 +108,11 @@ void printPlain(Console& console, std::string_view line) {
 // byte cannot pass. Returns the accepted letter, or an empty text for a refusal.
 std::string sizeLetter(std::string_view answer) {
   if (answer == "\xC5\xBF") return "S";
-  if (answer.size() != 1) return "";
-  switch (answer[0]) {
-    case 's':
-    case 'S':
-      return "S";
-    case 'm':
-    case 'M':
-      return "M";
-    case 'l':
-    case 'L':
-      return "L";
-  }
+  std::string folded = foldCase(answer);
+  if (folded == "s") return "S";
+  if (folded == "m") return "M";
+  if (folded == "l") return "L";
   return "";
-}
-
-// Only ASCII letters lower-case to letters of "ecr" or "jfrog", so this judges a type as a full
-// Unicode mapping would; a refused type is overwritten by the next answer anyway.
-std::string lowerASCII(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 // promptIntWithDefault hands back any integer; a count sizes nothing, but a negative one has no
@@ -203,7 +188,9 @@ void askCustomRegistry(Console& console, Platform platform, ConfigData& data) {
   console.blank();
   if (!data.CustomRegistryEnabled) return;
   for (;;) {
-    data.RegistryType = lowerASCII(promptNonEmpty(
+    // Stored folded: the type is one of two ASCII words, and a refused one is overwritten by the
+    // next answer anyway.
+    data.RegistryType = foldCase(promptNonEmpty(
         console, "Provide the registry type (ecr/jfrog): ", docLink("#registry-type")));
     console.blank();
     if (data.RegistryType == "ecr" || data.RegistryType == "jfrog") break;
