@@ -28,7 +28,7 @@ cli::Command& wire() {
       .shortDescription = "SetupSmith is a CLI tool to generate config.yaml files from a template",
       .longDescription =
           "SetupSmith is a CLI tool that helps you generate configuration files for "
-          "Vemox Self Hosted by prompting you for necessary inputs..",
+          "Vemox Self Hosted by prompting you for necessary inputs..",  // sic: intended
       .run = runRoot};
   AddCommonFlags(eksCmd(), &outputPath);
   AddCommonFlags(gkeCmd(), &outputPath);

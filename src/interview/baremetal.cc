@@ -7,15 +7,7 @@
 ConfigData askBaremetal(Console& console, const InterviewFlags& flags) {
   ConfigData data;
   askOpening(console, flags, data);
-  data.advancedConfigEnabled =
-      promptBool(console, "Would you like to enable advanced configuration ",
-                 docLink("#advanced-configurations"));
-  console.blank();
-  if (!data.advancedConfigEnabled) {
-    // Unlike the cloud platforms, a declined air-gapped installation is not highly available.
-    applyDeclinedDefaults(data, /*ha=*/false);
-    return data;
-  }
+  if (!askAdvancedConfig(console, Platform::Airgap, data)) return data;
 
   askHAAndSize(console, Platform::Airgap, data);
   data.GenerateSelfSignedCerts = promptBool(
@@ -24,11 +16,7 @@ ConfigData askBaremetal(Console& console, const InterviewFlags& flags) {
   console.blank();
   if (!data.GenerateSelfSignedCerts) askOwnCertificate(console, data);
 
-  data.MoreadvancedConfigEnabled =
-      promptBool(console, "Would you like to enable More advanced configuration ",
-                 docLink("#more-advanced-configurations"));
-  console.blank();
-  if (data.MoreadvancedConfigEnabled) {
+  if (askMoreAdvancedConfig(console, data)) {
     askBackupRestore(console, Platform::Airgap, data);
     askNamespaceLabels(console, data);
     askPodTolerations(console, Platform::Airgap, data);

@@ -352,4 +352,106 @@ TEST(PodTolerationsTest, ZeroAndNegativeCounts) {
                               kTolerationCount);
 }
 
+constexpr char kBoolRefusal[] = "Invalid input. Please enter 'yes', 'no', 'y', or 'n'.\n";
+
+// A refused word shows the help line, which is where the platforms' gates differ in text.
+TEST(AdvancedConfigTest, DeclinedGivesThePlatformsDefaultsAfterItsOwnHelpLine) {
+  const struct {
+    Platform platform;
+    const char* anchor;
+    bool ha;
+  } cases[] = {
+      {Platform::EKS, "#more-advanced-configurations", true},
+      {Platform::GKE, "#advanced-configurations", true},
+      {Platform::Airgap, "#advanced-configurations", false},
+  };
+  const std::string prompt = "Would you like to enable advanced configuration  (yes/no) : ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.anchor + std::string(c.ha ? " with HA" : " without HA"));
+    Dialogue d("maybe\nno\n");
+    ConfigData data;
+    EXPECT_FALSE(askAdvancedConfig(d.console, c.platform, data));
+    EXPECT_FALSE(data.advancedConfigEnabled);
+    EXPECT_EQ(data.HA, c.ha);
+    EXPECT_EQ(data.Size, "S");
+    EXPECT_TRUE(data.GenerateSelfSignedCerts);
+    EXPECT_EQ(d.transcript, expected(prompt + kBoolRefusal + "Visit [@docs@" + c.anchor +
+                                     "] for more info.\n" + prompt + "~\n"));
+  }
+}
+
+TEST(AdvancedConfigTest, AcceptedLeavesTheRecordToTheQuestionsThatFollow) {
+  Dialogue d("y\n");
+  ConfigData data;
+  EXPECT_TRUE(askAdvancedConfig(d.console, Platform::Airgap, data));
+  EXPECT_TRUE(data.advancedConfigEnabled);
+  EXPECT_FALSE(data.HA);
+  EXPECT_EQ(data.Size, "");
+  EXPECT_FALSE(data.GenerateSelfSignedCerts);
+}
+
+TEST(MoreAdvancedConfigTest, OneGateForEveryPlatform) {
+  const std::string prompt = "Would you like to enable More advanced configuration  (yes/no) : ";
+  for (const auto& [answers, enabled] : {std::pair{"N\n", false}, std::pair{"x\nYES\n", true}}) {
+    Dialogue d(answers);
+    ConfigData data;
+    EXPECT_EQ(askMoreAdvancedConfig(d.console, data), enabled) << answers;
+    EXPECT_EQ(data.MoreadvancedConfigEnabled, enabled) << answers;
+    std::string refused = enabled ? prompt + kBoolRefusal +
+                                        "Visit [@docs@#more-advanced-configurations] for more "
+                                        "info.\n"
+                                  : "";
+    EXPECT_EQ(d.transcript, expected(refused + prompt + "~\n")) << answers;
+  }
+}
+
+TEST(HasCertificatesTest, SetsOnlyCertsEnable) {
+  const std::string prompt =
+      "Do you have SSL certificates for the provided fully qualified domain name (FQDN)  (yes/no) "
+      ": ";
+  Dialogue d("?\nyes\n");
+  ConfigData data;
+  EXPECT_TRUE(askHasCertificates(d.console, data));
+  EXPECT_TRUE(data.CertsEnable);
+  EXPECT_FALSE(data.GenerateSelfSignedCerts);
+  EXPECT_EQ(d.transcript, expected(prompt + kBoolRefusal +
+                                   "Visit [@docs@#ssl-certificates-configuration] for more "
+                                   "info.\n" +
+                                   prompt + "~\n"));
+}
+
+TEST(IrsaTest, EKSAsksForAnIAMRoleAndGKEForAServiceAccount) {
+  const std::string gate = "Configure IRSA role to provision clusters  (yes/no) : ~\n";
+  const std::string account = "irsa@project.iam." + std::string(settings::gcpServiceAccountDomain);
+  const struct {
+    Platform platform;
+    std::string answers;
+    std::string arn;
+    std::string transcript;
+  } cases[] = {
+      {Platform::EKS, "yes\narn:aws:iam::123456789012:role/irsa\n",
+       "arn:aws:iam::123456789012:role/irsa", gate + " Provide the IRSA role arn : ~\n"},
+      {Platform::GKE, "yes\narn:aws:iam::123456789012:role/irsa\n" + account + "\n", account,
+       gate +
+           " Provide the IRSA service account arn :  (e.g., "
+           "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
+           std::string(settings::gcpServiceAccountDomain) +
+           "): Invalid GKE service account. Please enter a valid service account.\n"
+           "Visit [@docs@#irsa-role-arn] for more info.\n"
+           " Provide the IRSA service account arn :  (e.g., "
+           "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
+           std::string(settings::gcpServiceAccountDomain) + "): ~\n"},
+      {Platform::GKE, "no\n", "", gate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Dialogue d(c.answers);
+    ConfigData data;
+    askIrsa(d.console, c.platform, data);
+    EXPECT_EQ(data.IrsaRoleEnabled, !c.arn.empty());
+    EXPECT_EQ(data.IrsaRoleArn, c.arn);
+    EXPECT_EQ(d.transcript, expected(c.transcript));
+  }
+}
+
 }  // namespace
