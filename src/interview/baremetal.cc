@@ -7,9 +7,9 @@
 ConfigData askBaremetal(Console& console, const InterviewFlags& flags) {
   ConfigData data;
   askOpening(console, flags, data);
-  if (!askAdvancedConfig(console, Platform::Airgap, data)) return data;
+  if (!askAdvancedConfig(console, Platform::kAirgap, data)) return data;
 
-  askHAAndSize(console, Platform::Airgap, data);
+  askHAAndSize(console, Platform::kAirgap, data);
   data.GenerateSelfSignedCerts = promptBool(
       console, "Do you want to generate self signed certificates for the provided FQDN? ",
       docLink("#ssl-certificates-configuration"));
@@ -17,9 +17,9 @@ ConfigData askBaremetal(Console& console, const InterviewFlags& flags) {
   if (!data.GenerateSelfSignedCerts) askOwnCertificate(console, data);
 
   if (askMoreAdvancedConfig(console, data)) {
-    askBackupRestore(console, Platform::Airgap, data);
+    askBackupRestore(console, Platform::kAirgap, data);
     askNamespaceLabels(console, data);
-    askPodTolerations(console, Platform::Airgap, data);
+    askPodTolerations(console, Platform::kAirgap, data);
   }
   return data;
 }

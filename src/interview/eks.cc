@@ -148,10 +148,10 @@ ConfigData askEKS(Console& console, const InterviewFlags& flags) {
   console.blank();
   data.LBSubnetIDS = joinWithBlanks(subnets);
 
-  if (!askAdvancedConfig(console, Platform::EKS, data)) return data;
+  if (!askAdvancedConfig(console, Platform::kEKS, data)) return data;
 
-  askHAAndSize(console, Platform::EKS, data);
-  askCustomRegistry(console, Platform::EKS, data);
+  askHAAndSize(console, Platform::kEKS, data);
+  askCustomRegistry(console, Platform::kEKS, data);
   data.ExternalDatabseEnabled =
       promptBool(console, "Would you like to configure the external database(RDS) ",
                  docLink("#enable-external-database"));
@@ -163,13 +163,13 @@ ConfigData askEKS(Console& console, const InterviewFlags& flags) {
   }
   askCertificates(console, data);
   askServices(console, data);
-  askIrsa(console, Platform::EKS, data);
+  askIrsa(console, Platform::kEKS, data);
 
   if (askMoreAdvancedConfig(console, data)) {
-    askBackupRestore(console, Platform::EKS, data);
-    askTsdbBackup(console, Platform::EKS, data);
+    askBackupRestore(console, Platform::kEKS, data);
+    askTsdbBackup(console, Platform::kEKS, data);
     askNamespaceLabels(console, data);
-    askPodTolerations(console, Platform::EKS, data);
+    askPodTolerations(console, Platform::kEKS, data);
     askEAASAndAMP(console, data);
   }
   return data;

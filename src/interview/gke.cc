@@ -12,10 +12,10 @@ ConfigData askGKE(Console& console, const InterviewFlags& flags) {
       promptIP(console, "Provide the Filestore NFS IP address : ", docLink("#nfs-server"));
   console.blank();
 
-  if (!askAdvancedConfig(console, Platform::GKE, data)) return data;
+  if (!askAdvancedConfig(console, Platform::kGKE, data)) return data;
 
-  askHAAndSize(console, Platform::GKE, data);
-  askCustomRegistry(console, Platform::GKE, data);
+  askHAAndSize(console, Platform::kGKE, data);
+  askCustomRegistry(console, Platform::kGKE, data);
   data.ExternalDatabseEnabled =
       promptBool(console, "Would you like to configure the external database(SQL)? ",
                  docLink("#enable-external-database"));
@@ -31,13 +31,13 @@ ConfigData askGKE(Console& console, const InterviewFlags& flags) {
   // made, whether the certificates are the operator's own or self-signed.
   data.GenerateSelfSignedCerts = !askHasCertificates(console, data);
   if (data.CertsEnable) askOwnCertificate(console, data);
-  askIrsa(console, Platform::GKE, data);
+  askIrsa(console, Platform::kGKE, data);
 
   if (askMoreAdvancedConfig(console, data)) {
-    askBackupRestore(console, Platform::GKE, data);
-    askTsdbBackup(console, Platform::GKE, data);
+    askBackupRestore(console, Platform::kGKE, data);
+    askTsdbBackup(console, Platform::kGKE, data);
     askNamespaceLabels(console, data);
-    askPodTolerations(console, Platform::GKE, data);
+    askPodTolerations(console, Platform::kGKE, data);
   }
   return data;
 }

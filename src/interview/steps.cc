@@ -100,11 +100,11 @@ constexpr PlatformTexts kAirgapTexts = {
 
 const PlatformTexts& textsFor(Platform platform) {
   switch (platform) {
-    case Platform::EKS:
+    case Platform::kEKS:
       return kEKSTexts;
-    case Platform::GKE:
+    case Platform::kGKE:
       return kGKETexts;
-    case Platform::Airgap:
+    case Platform::kAirgap:
       break;
   }
   return kAirgapTexts;
@@ -271,7 +271,7 @@ void askIrsa(Console& console, Platform platform, ConfigData& data) {
       promptBool(console, "Configure IRSA role to provision clusters ", docLink("#enable-irsa"));
   console.blank();
   if (!data.IrsaRoleEnabled) return;
-  if (platform == Platform::GKE) {
+  if (platform == Platform::kGKE) {
     data.IrsaRoleArn = promptGKEServiceAccount(
         console, " Provide the IRSA service account arn : ", docLink("#irsa-role-arn"));
   } else {
@@ -301,11 +301,11 @@ void askBackupRestore(Console& console, Platform platform, ConfigData& data) {
   data.Region =
       promptNonEmpty(console, " Provide the backup bucket region : ", docLink("#backup-region"));
   console.blank();
-  if (platform == Platform::EKS) {
+  if (platform == Platform::kEKS) {
     data.BackupRoleARN = promptIAMRoleARN(
         console, " Provide the backup IAM role arn : ", docLink("#backup-iam-role-arn"));
     console.blank();
-  } else if (platform == Platform::GKE) {
+  } else if (platform == Platform::kGKE) {
     data.BackupRoleARN = promptGKEServiceAccount(
         console, " Provide the backup service account arn : ", docLink("#backup-iam-role-arn"));
     console.blank();
@@ -317,7 +317,7 @@ void askTsdbBackup(Console& console, Platform platform, ConfigData& data) {
                                       docLink("#enable-tsdb-backup", "Vsit ["));  // sic: intended
   console.blank();
   if (!data.TsdbBackupEnabled) return;
-  if (platform == Platform::GKE) {
+  if (platform == Platform::kGKE) {
     data.GkeStorageAccountKey = promptNonEmpty(console, " Provide the storage account key : ", "");
     console.blank();
   }

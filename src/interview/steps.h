@@ -13,7 +13,7 @@
 
 /// The platform an interview is for; the shared steps differ between them in a few texts, help
 /// anchors and spacing lines.
-enum class Platform { EKS, GKE, Airgap };
+enum class Platform { kEKS, kGKE, kAirgap };
 
 /// The help line of a question: "Visit [<docs>/selfhosted/setupsmith_parameters/<anchor>] for
 /// more info.". `anchor` includes its "#". `opening` and `closing` replace "Visit [" and
