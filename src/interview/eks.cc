@@ -152,15 +152,7 @@ ConfigData askEKS(Console& console, const InterviewFlags& flags) {
 
   askHAAndSize(console, Platform::kEKS, data);
   askCustomRegistry(console, Platform::kEKS, data);
-  data.ExternalDatabseEnabled =
-      promptBool(console, "Would you like to configure the external database(RDS) ",
-                 docLink("#enable-external-database"));
-  console.blank();
-  if (data.ExternalDatabseEnabled) {
-    data.DatabaseEndpoint =
-        promptdatabaseEndpoint(console, " Provide the RDS endpoint : ", docLink("#database-host"));
-    console.blank();
-  }
+  askExternalDatabase(console, Platform::kEKS, data);
   askCertificates(console, data);
   askServices(console, data);
   askIrsa(console, Platform::kEKS, data);

@@ -16,16 +16,7 @@ ConfigData askGKE(Console& console, const InterviewFlags& flags) {
 
   askHAAndSize(console, Platform::kGKE, data);
   askCustomRegistry(console, Platform::kGKE, data);
-  data.ExternalDatabseEnabled =
-      promptBool(console, "Would you like to configure the external database(SQL)? ",
-                 docLink("#enable-external-database"));
-  console.blank();
-  if (data.ExternalDatabseEnabled) {
-    data.DatabaseEndpoint = promptIP(
-        console,
-        " Provide the private IP address of the database instance : ", docLink("#database-host"));
-    console.blank();
-  }
+  askExternalDatabase(console, Platform::kGKE, data);
 
   // No GKE path puts TLS on an external load balancer: ExternalLB stays false as the record was
   // made, whether the certificates are the operator's own or self-signed.

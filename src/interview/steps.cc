@@ -23,6 +23,8 @@ struct PlatformTexts {
   // GKE frames every size question with spacing lines; the others space the whole loop once.
   bool blanksInsideSizeLoop;
   bool blankAfterBadRegistryType;
+  std::string_view databasePrompt;
+  std::string_view databaseHostPrompt;
   std::string_view backupEnablePrompt;
   std::string_view backupEnableAnchor;
   std::string_view restorePrompt;
@@ -46,6 +48,8 @@ constexpr PlatformTexts kEKSTexts = {
     .sizeDefault = "S",
     .blanksInsideSizeLoop = false,
     .blankAfterBadRegistryType = false,
+    .databasePrompt = "Would you like to configure the external database(RDS) ",
+    .databaseHostPrompt = " Provide the RDS endpoint : ",
     .backupEnablePrompt = "Would you like to configure backup and restore for the controller ",
     .backupEnableAnchor = "#backup-and-restore",
     .restorePrompt = " Do you want to restore from a previous backup ",
@@ -66,6 +70,8 @@ constexpr PlatformTexts kGKETexts = {
     .sizeDefault = "M",
     .blanksInsideSizeLoop = true,
     .blankAfterBadRegistryType = true,
+    .databasePrompt = "Would you like to configure the external database(SQL)? ",
+    .databaseHostPrompt = " Provide the private IP address of the database instance : ",
     .backupEnablePrompt = kEKSTexts.backupEnablePrompt,
     .backupEnableAnchor = kEKSTexts.backupEnableAnchor,
     .restorePrompt = kEKSTexts.restorePrompt,
@@ -86,6 +92,9 @@ constexpr PlatformTexts kAirgapTexts = {
     .sizeDefault = "S",
     .blanksInsideSizeLoop = false,
     .blankAfterBadRegistryType = false,
+    // No external database is asked for an air-gapped installation.
+    .databasePrompt = "",
+    .databaseHostPrompt = "",
     .backupEnablePrompt = "Would you like to configure backup and restore for the controller? ",
     .backupEnableAnchor = "#enable-backup",
     .restorePrompt = " Do you want to restore from a previous backup? ",
@@ -248,6 +257,22 @@ void askCustomRegistry(Console& console, Platform platform, ConfigData& data) {
     data.JfrogUserPassword = promptPassword(console, "  Provide JFrog user password : ");
     console.blank();
   }
+}
+
+void askExternalDatabase(Console& console, Platform platform, ConfigData& data) {
+  const PlatformTexts& texts = textsFor(platform);
+  data.ExternalDatabseEnabled =
+      promptBool(console, texts.databasePrompt, docLink("#enable-external-database"));
+  console.blank();
+  if (!data.ExternalDatabseEnabled) return;
+  // RDS is reached by its host name (or an address); Cloud SQL by its private address only.
+  if (platform == Platform::kGKE) {
+    data.DatabaseEndpoint = promptIP(console, texts.databaseHostPrompt, docLink("#database-host"));
+  } else {
+    data.DatabaseEndpoint =
+        promptdatabaseEndpoint(console, texts.databaseHostPrompt, docLink("#database-host"));
+  }
+  console.blank();
 }
 
 bool askHasCertificates(Console& console, ConfigData& data) {

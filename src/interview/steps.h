@@ -42,6 +42,10 @@ void askHAAndSize(Console& console, Platform platform, ConfigData& data);
 /// stored in lower case) and its endpoint and credentials.
 void askCustomRegistry(Console& console, Platform platform, ConfigData& data);
 
+/// EKS and GKE: whether to use an external database and, when so, its host: an RDS endpoint or
+/// an IPv4 address on EKS, the private IPv4 address of the instance on GKE.
+void askExternalDatabase(Console& console, Platform platform, ConfigData& data);
+
 /// EKS and GKE: whether the operator has SSL certificates for the FQDN; sets and returns
 /// `data.CertsEnable` and nothing else.
 bool askHasCertificates(Console& console, ConfigData& data);

@@ -405,6 +405,37 @@ TEST(MoreAdvancedConfigTest, OneGateForEveryPlatform) {
   }
 }
 
+TEST(ExternalDatabaseTest, EKSTakesAnRDSHostAndGKEAPrivateAddress) {
+  const std::string rds = "db.abc123.us-east-1.rds." + std::string(settings::awsServiceDomain);
+  const struct {
+    Platform platform;
+    std::string answers;
+    std::string endpoint;
+    std::string transcript;
+  } cases[] = {
+      {Platform::kEKS, "yes\n" + rds + "\n", rds,
+       "Would you like to configure the external database(RDS)  (yes/no) : ~\n"
+       " Provide the RDS endpoint : ~\n"},
+      {Platform::kGKE, "yes\n" + rds + "\n10.0.0.5\n", "10.0.0.5",
+       "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"
+       " Provide the private IP address of the database instance : "
+       "Invalid IP address. Please enter a valid IP address.\n"
+       "Visit [@docs@#database-host] for more info.\n"
+       " Provide the private IP address of the database instance : ~\n"},
+      {Platform::kGKE, "no\n", "",
+       "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Dialogue d(c.answers);
+    ConfigData data;
+    askExternalDatabase(d.console, c.platform, data);
+    EXPECT_EQ(data.ExternalDatabseEnabled, !c.endpoint.empty());
+    EXPECT_EQ(data.DatabaseEndpoint, c.endpoint);
+    EXPECT_EQ(d.transcript, expected(c.transcript));
+  }
+}
+
 TEST(HasCertificatesTest, SetsOnlyCertsEnable) {
   const std::string prompt =
       "Do you have SSL certificates for the provided fully qualified domain name (FQDN)  (yes/no) "
