@@ -27,13 +27,16 @@ foreach(entry ${SETUPSMITH_COMPLETIONS})
   install(FILES ${script} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${dir})
 endforeach()
 
-# The manual page is kept as written in man/ and installed compressed, as Debian expects.
-set(man_page ${CMAKE_BINARY_DIR}/man/setupsmith.1.gz)
+# The manual page is written in man/ with the project's version filled in here, and installed
+# compressed, as Debian expects.
+set(SETUPSMITH_MAN_PAGE ${CMAKE_BINARY_DIR}/man/setupsmith.1)
+configure_file(${PROJECT_SOURCE_DIR}/man/setupsmith.1.in ${SETUPSMITH_MAN_PAGE} @ONLY)
+set(man_page ${SETUPSMITH_MAN_PAGE}.gz)
 add_custom_command(
   OUTPUT ${man_page}
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${man_page} -P ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake --
-          gzip -9 -n -c ${PROJECT_SOURCE_DIR}/man/setupsmith.1
-  DEPENDS ${PROJECT_SOURCE_DIR}/man/setupsmith.1 ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake
+          gzip -9 -n -c ${SETUPSMITH_MAN_PAGE}
+  DEPENDS ${SETUPSMITH_MAN_PAGE} ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake
   COMMENT "Compressing the manual page"
   VERBATIM)
 list(APPEND generated ${man_page})

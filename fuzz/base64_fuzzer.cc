@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/prompts.h"
 #include "pki/base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/prompts.h"
 #include "pki/base64.h"
 #include "pki/certificate.h"
 #include "pki/pem.h"

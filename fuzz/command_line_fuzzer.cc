@@ -74,16 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string text;
   switch (plan.action) {
-    case cli::Plan::Action::Run:
-    case cli::Plan::Action::Help:
+    case cli::Plan::Action::kRun:
+    case cli::Plan::Action::kHelp:
       text = cli::helpText(*plan.command, true);
       break;
-    case cli::Plan::Action::UnknownCommand:
-    case cli::Plan::Action::BadArguments:
+    case cli::Plan::Action::kUnknownCommand:
+    case cli::Plan::Action::kBadArguments:
       if (plan.error.empty()) std::abort();
       text = cli::usageText(*plan.command, true);
       break;
-    case cli::Plan::Action::Complete:
+    case cli::Plan::Action::kComplete:
       text = cli::completionReply(root, plan.args, plan.descriptions);
       break;
   }

@@ -16,7 +16,8 @@
 
 #include "console/console.h"
 #include "console/memory_streams.h"
-#include "console/text.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/prompts.h"
+#include "pki/base64.h"
 #include "pki/pem.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/prompts.h"
 #include "pki/base64.h"
 #include "pki/pem.h"
 #include "pki/private_key.h"

@@ -24,6 +24,7 @@
 #include "document/config_data.h"
 #include "document/layouts.h"
 #include "document/render.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -123,32 +124,14 @@ constexpr size_t kMarkerWidth = 9;
 // escape \xNN, which YAML reads as the character U+00NN.
 std::string readBackOf(std::string_view typed) {
   std::string out;
-  size_t i = 0;
-  auto byte = [&](size_t k) { return k < typed.size() ? static_cast<uint8_t>(typed[k]) : 0; };
-  auto continuation = [&](size_t k) { return (byte(k) & 0xC0) == 0x80; };
-  while (i < typed.size()) {
-    uint8_t lead = byte(i);
-    size_t width = 0;
-    if (lead < 0x80) {
-      width = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF && continuation(i + 1)) {
-      width = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF && continuation(i + 1) && continuation(i + 2)) {
-      uint8_t second = byte(i + 1);
-      if (!((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F))) width = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4 && continuation(i + 1) && continuation(i + 2) &&
-               continuation(i + 3)) {
-      uint8_t second = byte(i + 1);
-      if (!((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))) width = 4;
-    }
-    if (width == 0) {
-      out += static_cast<char>(0xC0 | lead >> 6);
-      out += static_cast<char>(0x80 | (lead & 0x3F));
-      ++i;
+  while (!typed.empty()) {
+    DecodedChar c = decodeUtf8(typed);
+    if (c.valid) {
+      out.append(typed.substr(0, c.width));
     } else {
-      out.append(typed.substr(i, width));
-      i += width;
+      appendUtf8(&out, static_cast<unsigned char>(typed[0]));
     }
+    typed.remove_prefix(c.width);
   }
   return out;
 }

@@ -18,7 +18,7 @@ Flag& stringFlag(std::vector<Flag>& set, std::string* variable, std::string name
   *variable = defaultValue;
   return set.emplace_back(Flag{.name = std::move(name),
                                .shorthand = shorthand,
-                               .kind = FlagKind::String,
+                               .kind = FlagKind::kString,
                                .usage = std::move(usage),
                                .defaultText = std::move(defaultValue),
                                .text = variable});
@@ -29,7 +29,7 @@ Flag& boolFlag(std::vector<Flag>& set, bool* variable, std::string name, char sh
   *variable = defaultValue;
   return set.emplace_back(Flag{.name = std::move(name),
                                .shorthand = shorthand,
-                               .kind = FlagKind::Bool,
+                               .kind = FlagKind::kBool,
                                .usage = std::move(usage),
                                .defaultText = defaultValue ? "true" : "false",
                                .boolean = variable});

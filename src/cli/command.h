@@ -17,13 +17,13 @@ struct Streams {
 };
 
 /// What a flag takes: a value, or nothing (true) or a boolean after "=".
-enum class FlagKind { String, Bool };
+enum class FlagKind { kString, kBool };
 
 /// A flag with a long name and an optional one-letter name, bound to a program variable.
 struct Flag {
   std::string name;    ///< Long name, written after two dashes.
   char shorthand = 0;  ///< One-letter name, written after one dash; 0 when there is none.
-  FlagKind kind = FlagKind::String;
+  FlagKind kind = FlagKind::kString;
   std::string usage;            ///< Description in help rows.
   std::string defaultText;      ///< The default as text ("false"/"true" for a boolean flag).
   bool showDefault = true;      ///< False keeps the default out of help rows (a secret).

@@ -2,32 +2,31 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
+#include "text/case_fold.h"
+
 namespace cli {
-namespace {
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 size_t editDistance(std::string_view a, std::string_view b) {
+  std::string longer = foldCase(a), shorter = foldCase(b);
   // One row of the table at a time, as long as the shorter word: memory stays small however
   // long a mistyped word is.
-  if (a.size() < b.size()) std::swap(a, b);
-  std::vector<size_t> row(b.size() + 1);
+  if (longer.size() < shorter.size()) std::swap(longer, shorter);
+  std::vector<size_t> row(shorter.size() + 1);
   std::iota(row.begin(), row.end(), 0);
-  for (size_t i = 1; i <= a.size(); ++i) {
+  for (size_t i = 1; i <= longer.size(); ++i) {
     size_t diagonal = row[0];
     row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
+    for (size_t j = 1; j <= shorter.size(); ++j) {
       size_t above = row[j];
       row[j] =
-          fold(a[i - 1]) == fold(b[j - 1]) ? diagonal : 1 + std::min({diagonal, above, row[j - 1]});
+          longer[i - 1] == shorter[j - 1] ? diagonal : 1 + std::min({diagonal, above, row[j - 1]});
       diagonal = above;
     }
   }
-  return row[b.size()];
+  return row[shorter.size()];
 }
 
 }  // namespace cli

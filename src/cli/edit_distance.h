@@ -4,9 +4,8 @@
 
 namespace cli {
 
-/// The Levenshtein distance between `a` and `b` over bytes, with ASCII letters compared without
-/// regard to case: the least number of insertions, deletions and substitutions that turn one
-/// into the other.
+/// The Levenshtein distance between `a` and `b` over bytes, compared as foldCase folds them:
+/// the least number of insertions, deletions and substitutions that turn one into the other.
 size_t editDistance(std::string_view a, std::string_view b);
 
 }  // namespace cli

@@ -93,22 +93,22 @@ Result execute(Command& root, const std::vector<std::string>& args, const Stream
   addDefaultCommands(root);
   Plan plan = cli::plan(root, args);
   switch (plan.action) {
-    case Plan::Action::UnknownCommand:
+    case Plan::Action::kUnknownCommand:
       streams.err("Error: " + plan.error + "\n");
       streams.err("Run '" + plan.command->path() + " --help' for usage.\n");
       return {1, plan.error};
-    case Plan::Action::BadArguments:
+    case Plan::Action::kBadArguments:
       streams.err("Error: " + plan.error + "\n");
       streams.err(usageText(*plan.command, true) + "\n");
       return {1, plan.error};
-    case Plan::Action::Help:
+    case Plan::Action::kHelp:
       apply(plan.assignments);
       streams.out(helpText(*plan.command, true));
       return {};
-    case Plan::Action::Complete:
+    case Plan::Action::kComplete:
       streams.out(completionReply(root, plan.args, plan.descriptions));
       return {};
-    case Plan::Action::Run:
+    case Plan::Action::kRun:
       apply(plan.assignments);
       return {plan.command->run(Invocation{*plan.command, plan.args, streams}), std::nullopt};
   }

@@ -33,7 +33,7 @@ std::string flagRows(std::vector<Flag> flags) {
     std::string name = flag.shorthand != 0
                            ? std::string("  -") + flag.shorthand + ", --" + flag.name
                            : "      --" + flag.name;
-    if (flag.kind == FlagKind::String) name += " string";
+    if (flag.kind == FlagKind::kString) name += " string";
     width = std::max(width, name.size());
     names.push_back(std::move(name));
   }
@@ -41,9 +41,9 @@ std::string flagRows(std::vector<Flag> flags) {
   for (size_t i = 0; i < flags.size(); ++i) {
     const Flag& flag = flags[i];
     rows += names[i] + std::string(width - names[i].size() + 3, ' ') + flag.usage;
-    if (flag.showDefault && flag.kind == FlagKind::String && !flag.defaultText.empty()) {
+    if (flag.showDefault && flag.kind == FlagKind::kString && !flag.defaultText.empty()) {
       rows += " (default " + quote(flag.defaultText) + ")";
-    } else if (flag.showDefault && flag.kind == FlagKind::Bool && flag.defaultText != "false") {
+    } else if (flag.showDefault && flag.kind == FlagKind::kBool && flag.defaultText != "false") {
       rows += " (default " + flag.defaultText + ")";
     }
     rows += "\n";

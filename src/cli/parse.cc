@@ -2,11 +2,12 @@
 
 #include "cli/edit_distance.h"
 #include "cli/quote.h"
+#include "text/case_fold.h"
 
 namespace cli {
 namespace {
 
-bool takesValue(const Flag* flag) { return flag == nullptr || flag->kind != FlagKind::Bool; }
+bool takesValue(const Flag* flag) { return flag == nullptr || flag->kind != FlagKind::kBool; }
 
 // The position of the first word that names a command rather than a flag or a flag's value.
 // A flag the command does not know is taken to want a value, so the word after it is skipped.
@@ -32,12 +33,7 @@ std::optional<size_t> firstCommandWord(const std::vector<std::string>& args, con
 }
 
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (fold(text[i]) != fold(prefix[i])) return false;
-  }
-  return true;
+  return foldCase(text).starts_with(foldCase(prefix));
 }
 
 const Command* child(const Command& command, std::string_view name) {
@@ -55,7 +51,7 @@ std::string flagNames(const Flag& flag) {
 // Records `value` for `flag`, or returns the error of a value a boolean flag cannot take.
 std::optional<std::string> assign(ParsedFlags* parsed, const Flag& flag, std::string value) {
   bool ignored;
-  if (flag.kind == FlagKind::Bool && !parseBool(value, &ignored)) {
+  if (flag.kind == FlagKind::kBool && !parseBool(value, &ignored)) {
     return "invalid argument " + quote(value) + " for " + quote(flagNames(flag)) +
            " flag: parsing " + quote(value) + ": invalid syntax";
   }
@@ -82,7 +78,7 @@ std::optional<std::string> parseLong(ParsedFlags* parsed, const FlagSet& flags,
   if (flag == nullptr) return "unknown flag: --" + std::string(name.substr(0, equals));
   if (equals != std::string_view::npos)
     return assign(parsed, *flag, std::string(name.substr(equals + 1)));
-  if (flag->kind == FlagKind::Bool) return assign(parsed, *flag, "true");
+  if (flag->kind == FlagKind::kBool) return assign(parsed, *flag, "true");
   if (*next < args.size()) return assign(parsed, *flag, args[(*next)++]);
   parsed->valueMissing = true;
   return "flag needs an argument: " + word;
@@ -101,7 +97,7 @@ std::optional<std::string> parseShort(ParsedFlags* parsed, const FlagSet& flags,
     if (letters.size() > 2 && letters[1] == '=') {
       error = assign(parsed, *flag, std::string(letters.substr(2)));
       letters = {};
-    } else if (flag->kind == FlagKind::Bool) {
+    } else if (flag->kind == FlagKind::kBool) {
       error = assign(parsed, *flag, "true");
       letters.remove_prefix(1);
     } else if (letters.size() > 1) {
@@ -153,7 +149,7 @@ FlagSet flagSet(const Command& command, bool withHelp) {
   if (withHelp) {
     add(&set.local, Flag{.name = "help",
                          .shorthand = set.findShort('h') == nullptr ? 'h' : '\0',
-                         .kind = FlagKind::Bool,
+                         .kind = FlagKind::kBool,
                          .usage = "help for " + command.name(),
                          .defaultText = "false"});
   }
@@ -225,7 +221,7 @@ Plan plan(const Command& root, const std::vector<std::string>& args) {
   if (std::optional<size_t> word = firstCommandWord(args, flagSet(root, false));
       word && (args[*word] == kCompleteRequest || args[*word] == kCompleteRequestNoDesc) &&
       child(root, args[*word]) == nullptr) {
-    Plan request{.action = Plan::Action::Complete, .command = &root, .args = args};
+    Plan request{.action = Plan::Action::kComplete, .command = &root, .args = args};
     request.descriptions = args[*word] == kCompleteRequest;
     request.args.erase(request.args.begin() + static_cast<std::ptrdiff_t>(*word));
     return request;
@@ -235,30 +231,30 @@ Plan plan(const Command& root, const std::vector<std::string>& args) {
   const Command& command = *resolution.command;
   if (resolution.error) {
     return {
-        .action = Plan::Action::UnknownCommand, .command = &command, .error = *resolution.error};
+        .action = Plan::Action::kUnknownCommand, .command = &command, .error = *resolution.error};
   }
   ParsedFlags parsed = parseFlags(flagSet(command, true), resolution.args);
   if (parsed.error) {
-    return {.action = Plan::Action::BadArguments, .command = &command, .error = *parsed.error};
+    return {.action = Plan::Action::kBadArguments, .command = &command, .error = *parsed.error};
   }
   bool help = false;
   for (const Assignment& assignment : parsed.assignments) {
-    if (assignment.flag.name == "help" && assignment.flag.kind == FlagKind::Bool) {
+    if (assignment.flag.name == "help" && assignment.flag.kind == FlagKind::kBool) {
       parseBool(assignment.value, &help);
     }
   }
   if (help || !command.run) {
-    return {.action = Plan::Action::Help,
+    return {.action = Plan::Action::kHelp,
             .command = &command,
             .assignments = std::move(parsed.assignments)};
   }
   if (command.rejectsArgs && !parsed.positional.empty()) {
-    return {.action = Plan::Action::BadArguments,
+    return {.action = Plan::Action::kBadArguments,
             .command = &command,
             .error =
                 "unknown command " + quote(parsed.positional[0]) + " for " + quote(command.path())};
   }
-  return {.action = Plan::Action::Run,
+  return {.action = Plan::Action::kRun,
           .command = &command,
           .args = std::move(parsed.positional),
           .assignments = std::move(parsed.assignments)};

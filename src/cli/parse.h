@@ -68,11 +68,11 @@ bool parseBool(std::string_view word, bool* value);
 /// What the command line asks for.
 struct Plan {
   enum class Action {
-    Run,             ///< Run `command`'s action with `args`.
-    Help,            ///< Print `command`'s help.
-    UnknownCommand,  ///< A word at the root names no subcommand: `error`.
-    BadArguments,    ///< A flag error, or words the command refuses: `error`.
-    Complete,        ///< Answer a completion request about the words `args`.
+    kRun,             ///< Run `command`'s action with `args`.
+    kHelp,            ///< Print `command`'s help.
+    kUnknownCommand,  ///< A word at the root names no subcommand: `error`.
+    kBadArguments,    ///< A flag error, or words the command refuses: `error`.
+    kComplete,        ///< Answer a completion request about the words `args`.
   };
   Action action;
   const Command* command;               ///< The command the plan is about; never null.

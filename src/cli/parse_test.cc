@@ -13,15 +13,15 @@ using Action = Plan::Action;
 
 std::string show(Action action) {
   switch (action) {
-    case Action::Run:
+    case Action::kRun:
       return "Run";
-    case Action::Help:
+    case Action::kHelp:
       return "Help";
-    case Action::UnknownCommand:
+    case Action::kUnknownCommand:
       return "UnknownCommand";
-    case Action::BadArguments:
+    case Action::kBadArguments:
       return "BadArguments";
-    case Action::Complete:
+    case Action::kComplete:
       return "Complete";
   }
   return "?";
@@ -56,7 +56,7 @@ void check(const std::vector<Case>& cases) {
     std::string label = joined(c.args);
     EXPECT_EQ(show(plan.action), show(c.action)) << label;
     EXPECT_EQ(plan.command->path(), c.command) << label;
-    if (c.action == Action::UnknownCommand || c.action == Action::BadArguments) {
+    if (c.action == Action::kUnknownCommand || c.action == Action::kBadArguments) {
       EXPECT_EQ(plan.error, c.detail) << label;
     } else {
       EXPECT_EQ(values(plan), c.detail) << label;
@@ -67,74 +67,77 @@ void check(const std::vector<Case>& cases) {
 
 TEST(Plan, ResolvesTheCommandBeforeItsFlags) {
   check({
-      {{}, Action::Run, "tool", "", ""},
-      {{"alpha"}, Action::Run, "tool alpha", "", ""},
-      {{"alpha", "extra", "words"}, Action::Run, "tool alpha", "", "[extra][words]"},
-      {{"alpha", "beta"}, Action::Run, "tool alpha", "", "[beta]"},
-      {{"-o", "x.yaml", "alpha"}, Action::Run, "tool alpha", "out=x.yaml;", ""},
-      {{"-q", "beta"}, Action::Run, "tool beta", "quiet=true;", ""},
-      {{"--username", "x", "zeta"}, Action::Run, "tool zeta", "username=x;", ""},
-      {{"", "alpha"}, Action::Run, "tool alpha", "", "[]"},
-      {{"-"}, Action::Run, "tool", "", "[-]"},
-      {{"--", "alpha"}, Action::Run, "tool", "", "[alpha]"},
-      {{"--out=x", "alpha"}, Action::Run, "tool alpha", "out=x;", ""},
+      {{}, Action::kRun, "tool", "", ""},
+      {{"alpha"}, Action::kRun, "tool alpha", "", ""},
+      {{"alpha", "extra", "words"}, Action::kRun, "tool alpha", "", "[extra][words]"},
+      {{"alpha", "beta"}, Action::kRun, "tool alpha", "", "[beta]"},
+      {{"-o", "x.yaml", "alpha"}, Action::kRun, "tool alpha", "out=x.yaml;", ""},
+      {{"-q", "beta"}, Action::kRun, "tool beta", "quiet=true;", ""},
+      {{"--username", "x", "zeta"}, Action::kRun, "tool zeta", "username=x;", ""},
+      {{"", "alpha"}, Action::kRun, "tool alpha", "", "[]"},
+      {{"-"}, Action::kRun, "tool", "", "[-]"},
+      {{"--", "alpha"}, Action::kRun, "tool", "", "[alpha]"},
+      {{"--out=x", "alpha"}, Action::kRun, "tool alpha", "out=x;", ""},
       // The help flag is unknown while resolving: the word after it is taken as its value.
-      {{"-h", "alpha"}, Action::Help, "tool", "help=true;", ""},
-      {{"--help", "alpha"}, Action::Help, "tool", "help=true;", ""},
-      {{"-o", "alpha"}, Action::Run, "tool", "out=alpha;", ""},
-      {{"--username", "alpha"}, Action::BadArguments, "tool", "unknown flag: --username"},
-      {{"--user", "x", "alpha"}, Action::BadArguments, "tool alpha", "unknown flag: --user"},
+      {{"-h", "alpha"}, Action::kHelp, "tool", "help=true;", ""},
+      {{"--help", "alpha"}, Action::kHelp, "tool", "help=true;", ""},
+      {{"-o", "alpha"}, Action::kRun, "tool", "out=alpha;", ""},
+      {{"--username", "alpha"}, Action::kBadArguments, "tool", "unknown flag: --username"},
+      {{"--user", "x", "alpha"}, Action::kBadArguments, "tool alpha", "unknown flag: --user"},
       {{"-qo", "path", "alpha"},
-       Action::UnknownCommand,
+       Action::kUnknownCommand,
        "tool",
        "unknown command \"path\" for \"tool\""},
-      {{"-q", "false"}, Action::UnknownCommand, "tool", "unknown command \"false\" for \"tool\""},
-      {{"airgap"}, Action::UnknownCommand, "tool", "unknown command \"airgap\" for \"tool\""},
+      {{"-q", "false"}, Action::kUnknownCommand, "tool", "unknown command \"false\" for \"tool\""},
+      {{"airgap"}, Action::kUnknownCommand, "tool", "unknown command \"airgap\" for \"tool\""},
       {{"Alpha"},
-       Action::UnknownCommand,
+       Action::kUnknownCommand,
        "tool",
        "unknown command \"Alpha\" for \"tool\"\n\nDid you mean this?\n\talpha\n"},
-      {{"info", "-o", "x"}, Action::Run, "tool info", "out=x;", ""},
-      {{"info", "--username", "x"}, Action::BadArguments, "tool info", "unknown flag: --username"},
+      {{"info", "-o", "x"}, Action::kRun, "tool info", "out=x;", ""},
+      {{"info", "--username", "x"}, Action::kBadArguments, "tool info", "unknown flag: --username"},
   });
 }
 
 TEST(Plan, FlagSyntax) {
   check({
-      {{"alpha", "-o", "a", "-o", "b"}, Action::Run, "tool alpha", "out=b;", ""},
-      {{"alpha", "--", "-o", "x"}, Action::Run, "tool alpha", "", "[-o][x]"},
-      {{"alpha", "-qo", "path"}, Action::Run, "tool alpha", "quiet=true;out=path;", ""},
-      {{"alpha", "-o=path"}, Action::Run, "tool alpha", "out=path;", ""},
-      {{"alpha", "-opath"}, Action::Run, "tool alpha", "out=path;", ""},
-      {{"alpha", "-o="}, Action::Run, "tool alpha", "out==;", ""},
-      {{"alpha", "--out=a=b"}, Action::Run, "tool alpha", "out=a=b;", ""},
-      {{"alpha", "--out", "--"}, Action::Run, "tool alpha", "out=--;", ""},
-      {{"alpha", "-q=false"}, Action::Run, "tool alpha", "quiet=false;", ""},
-      {{"alpha", "--quiet=F", "x"}, Action::Run, "tool alpha", "quiet=F;", "[x]"},
-      {{"alpha", "-qh=0"}, Action::Run, "tool alpha", "quiet=true;help=0;", ""},
-      {{"alpha", "-h"}, Action::Help, "tool alpha", "help=true;", ""},
-      {{"alpha", "-h", "--help=false"}, Action::Run, "tool alpha", "help=false;", ""},
+      {{"alpha", "-o", "a", "-o", "b"}, Action::kRun, "tool alpha", "out=b;", ""},
+      {{"alpha", "--", "-o", "x"}, Action::kRun, "tool alpha", "", "[-o][x]"},
+      {{"alpha", "-qo", "path"}, Action::kRun, "tool alpha", "quiet=true;out=path;", ""},
+      {{"alpha", "-o=path"}, Action::kRun, "tool alpha", "out=path;", ""},
+      {{"alpha", "-opath"}, Action::kRun, "tool alpha", "out=path;", ""},
+      {{"alpha", "-o="}, Action::kRun, "tool alpha", "out==;", ""},
+      {{"alpha", "--out=a=b"}, Action::kRun, "tool alpha", "out=a=b;", ""},
+      {{"alpha", "--out", "--"}, Action::kRun, "tool alpha", "out=--;", ""},
+      {{"alpha", "-q=false"}, Action::kRun, "tool alpha", "quiet=false;", ""},
+      {{"alpha", "--quiet=F", "x"}, Action::kRun, "tool alpha", "quiet=F;", "[x]"},
+      {{"alpha", "-qh=0"}, Action::kRun, "tool alpha", "quiet=true;help=0;", ""},
+      {{"alpha", "-h"}, Action::kHelp, "tool alpha", "help=true;", ""},
+      {{"alpha", "-h", "--help=false"}, Action::kRun, "tool alpha", "help=false;", ""},
       {{"alpha", "--quiet=maybe"},
-       Action::BadArguments,
+       Action::kBadArguments,
        "tool alpha",
        "invalid argument \"maybe\" for \"-q, --quiet\" flag: parsing \"maybe\": invalid syntax"},
       {{"alpha", "--quiet="},
-       Action::BadArguments,
+       Action::kBadArguments,
        "tool alpha",
        "invalid argument \"\" for \"-q, --quiet\" flag: parsing \"\": invalid syntax"},
-      {{"alpha", "-o"}, Action::BadArguments, "tool alpha", "flag needs an argument: 'o' in -o"},
-      {{"alpha", "-qo"}, Action::BadArguments, "tool alpha", "flag needs an argument: 'o' in -o"},
-      {{"alpha", "--out"}, Action::BadArguments, "tool alpha", "flag needs an argument: --out"},
-      {{"alpha", "---x"}, Action::BadArguments, "tool alpha", "bad flag syntax: ---x"},
-      {{"alpha", "--=x"}, Action::BadArguments, "tool alpha", "bad flag syntax: --=x"},
-      {{"alpha", "-x"}, Action::BadArguments, "tool alpha", "unknown shorthand flag: 'x' in -x"},
-      {{"alpha", "-qxz"}, Action::BadArguments, "tool alpha", "unknown shorthand flag: 'x' in -xz"},
-      {{"alpha", "-q="}, Action::BadArguments, "tool alpha", "unknown shorthand flag: '=' in -="},
-      {{"alpha", "--out-x=1"}, Action::BadArguments, "tool alpha", "unknown flag: --out-x"},
-      {{"alpha", "--us", "x"}, Action::BadArguments, "tool alpha", "unknown flag: --us"},
+      {{"alpha", "-o"}, Action::kBadArguments, "tool alpha", "flag needs an argument: 'o' in -o"},
+      {{"alpha", "-qo"}, Action::kBadArguments, "tool alpha", "flag needs an argument: 'o' in -o"},
+      {{"alpha", "--out"}, Action::kBadArguments, "tool alpha", "flag needs an argument: --out"},
+      {{"alpha", "---x"}, Action::kBadArguments, "tool alpha", "bad flag syntax: ---x"},
+      {{"alpha", "--=x"}, Action::kBadArguments, "tool alpha", "bad flag syntax: --=x"},
+      {{"alpha", "-x"}, Action::kBadArguments, "tool alpha", "unknown shorthand flag: 'x' in -x"},
+      {{"alpha", "-qxz"},
+       Action::kBadArguments,
+       "tool alpha",
+       "unknown shorthand flag: 'x' in -xz"},
+      {{"alpha", "-q="}, Action::kBadArguments, "tool alpha", "unknown shorthand flag: '=' in -="},
+      {{"alpha", "--out-x=1"}, Action::kBadArguments, "tool alpha", "unknown flag: --out-x"},
+      {{"alpha", "--us", "x"}, Action::kBadArguments, "tool alpha", "unknown flag: --us"},
       // The first error stops parsing; later mistakes are not reported.
       {{"alpha", "-x", "--nope"},
-       Action::BadArguments,
+       Action::kBadArguments,
        "tool alpha",
        "unknown shorthand flag: 'x' in -x"},
   });
@@ -142,22 +145,22 @@ TEST(Plan, FlagSyntax) {
 
 TEST(Plan, CommandsTheLayerAdds) {
   check({
-      {{"help"}, Action::Run, "tool help", "", ""},
-      {{"help", "alpha", "-o", "x"}, Action::Run, "tool help", "out=x;", "[alpha]"},
-      {{"completion"}, Action::Help, "tool completion", "", ""},
-      {{"completion", "nope"}, Action::Help, "tool completion", "", ""},
-      {{"completion", "bash"}, Action::Run, "tool completion bash", "", ""},
+      {{"help"}, Action::kRun, "tool help", "", ""},
+      {{"help", "alpha", "-o", "x"}, Action::kRun, "tool help", "out=x;", "[alpha]"},
+      {{"completion"}, Action::kHelp, "tool completion", "", ""},
+      {{"completion", "nope"}, Action::kHelp, "tool completion", "", ""},
+      {{"completion", "bash"}, Action::kRun, "tool completion bash", "", ""},
       {{"completion", "fish", "--no-descriptions"},
-       Action::Run,
+       Action::kRun,
        "tool completion fish",
        "no-descriptions=true;",
        ""},
       {{"completion", "bash", "extra"},
-       Action::BadArguments,
+       Action::kBadArguments,
        "tool completion bash",
        "unknown command \"extra\" for \"tool completion bash\""},
       {{"completion", "bash", "extra", "-h"},
-       Action::Help,
+       Action::kHelp,
        "tool completion bash",
        "help=true;",
        ""},
@@ -249,7 +252,7 @@ TEST(Plan, AnyArgumentVector) {
     }
     Plan plan = cli::plan(tree.root, args);
     ASSERT_NE(plan.command, nullptr);
-    if (plan.action == Action::UnknownCommand || plan.action == Action::BadArguments) {
+    if (plan.action == Action::kUnknownCommand || plan.action == Action::kBadArguments) {
       EXPECT_FALSE(plan.error.empty()) << joined(args);
     }
   }

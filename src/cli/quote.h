@@ -8,9 +8,8 @@
 
 namespace cli {
 
-/// `text` in double quotes: `"` and `\` escaped, \a \b \f \n \r \t \v for those controls,
-/// \xHH for other controls and for bytes that are not valid UTF-8, \uHHHH or \UHHHHHHHH for
-/// characters that do not print. Everything else stands as it is.
+/// `text` in double quotes, escaped by escapeNonPrinting with `"` as the quote mark: every
+/// control, broken byte and character that does not print shows as an escape.
 std::string quote(std::string_view text);
 
 /// One byte as a character literal in single quotes, read as the character of that code

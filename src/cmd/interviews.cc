@@ -9,6 +9,7 @@
 
 namespace {
 
+// sic: intended
 constexpr char kEKSAndGKELong[] =
     "Generate a configuration YAML file based on user input. By default, the file is named "
     "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
@@ -63,6 +64,7 @@ cli::Command& baremetalCmd() {
   static cli::Command baremetal{
       .use = "baremetal",
       .shortDescription = "Generates a configuration YAML file for airgapped controller",
+      // sic: intended
       .longDescription =
           "Generates a configuration YAML file based on user input. By default, the file is named "
           "'config.yaml' and located in the current directory. Use the -o/--output flag to "

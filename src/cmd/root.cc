@@ -15,6 +15,12 @@ bool superUserFlag = false;
 
 namespace {
 
+// -o/--output is defined twice, persistent on the root and local on each interview (where the
+// interviews' help lists it among their own flags), but written here once.
+void addOutputFlag(std::vector<cli::Flag>& set, std::string* path) {
+  cli::stringFlag(set, path, "output", 'o', "config.yaml", "Output path for the YAML file");
+}
+
 int runRoot(const cli::Invocation& invocation) {
   invocation.streams.out(cli::helpText(invocation.command, true));
   processConsole().blueLine("\nFor detailed documentation, visit: " +
@@ -28,7 +34,7 @@ cli::Command& wire() {
       .shortDescription = "SetupSmith is a CLI tool to generate config.yaml files from a template",
       .longDescription =
           "SetupSmith is a CLI tool that helps you generate configuration files for "
-          "Vemox Self Hosted by prompting you for necessary inputs..",
+          "Vemox Self Hosted by prompting you for necessary inputs..",  // sic: intended
       .run = runRoot};
   AddCommonFlags(eksCmd(), &outputPath);
   AddCommonFlags(gkeCmd(), &outputPath);
@@ -38,8 +44,7 @@ cli::Command& wire() {
   cli::addCommand(root, gkeCmd());
   cli::boolFlag(root.persistentFlags, &superUserFlag, "custom-super-user", 'u', false,
                 "Provide custom super-user name and password");
-  cli::stringFlag(root.persistentFlags, &outputPath, "output", 'o', "config.yaml",
-                  "Output path for the YAML file");
+  addOutputFlag(root.persistentFlags, &outputPath);
   cli::addCommand(root, versionCmd());
   return root;
 }
@@ -52,7 +57,7 @@ cli::Command& rootCmd() {
 }
 
 void AddCommonFlags(cli::Command& cmd, std::string* path) {
-  cli::stringFlag(cmd.flags, path, "output", 'o', "config.yaml", "Output path for the YAML file");
+  addOutputFlag(cmd.flags, path);
   cli::stringFlag(cmd.flags, &superUserName, "username", 0,
                   std::string(settings::defaultSuperUserName), "Super-user name");
   cli::stringFlag(cmd.flags, &superUserPassword, "password", 0,

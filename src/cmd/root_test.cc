@@ -18,7 +18,7 @@ Stored plan(const std::vector<std::string>& args) {
   cli::Command& root = rootCmd();
   cli::addDefaultCommands(root);
   cli::Plan plan = cli::plan(root, args);
-  EXPECT_EQ(plan.action, cli::Plan::Action::Run);
+  EXPECT_EQ(plan.action, cli::Plan::Action::kRun);
   Stored stored{plan.command, "-", "-", "-", "-"};
   for (const cli::Assignment& assignment : plan.assignments) {
     if (assignment.flag.text == &outputPath) stored.output = assignment.value;

@@ -1,4 +1,7 @@
+#include <string>
+
 #include "cmd/root.h"
+#include "settings/settings.h"
 
 cli::Command& versionCmd() {
   static cli::Command version{
@@ -7,7 +10,7 @@ cli::Command& versionCmd() {
       .longDescription = "Print the version number of Setupsmith",
       .run =
           [](const cli::Invocation& invocation) {
-            invocation.streams.out("Setupsmith-v2.10\n");
+            invocation.streams.out("Setupsmith-v" + std::string(settings::version) + "\n");
             return 0;
           },
   };

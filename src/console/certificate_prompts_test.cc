@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/memory_streams.h"
+#include "pki/base64.h"
 #include "pki/testing/test_pki.h"
 
 namespace {
@@ -44,10 +45,10 @@ class CertificatePrompts : public ::testing::Test {
   const TestTrust& trust_ = testTrust();
 
   std::string chained(const TestCertificateRequest& request) {
-    return testBase64(makeTestCertificate(request, &trust_.directoryRoot).certificatePem);
+    return encodeBase64(makeTestCertificate(request, &trust_.directoryRoot).certificatePem);
   }
   std::string selfSigned(const TestCertificateRequest& request) {
-    return testBase64(makeTestCertificate(request, nullptr).certificatePem);
+    return encodeBase64(makeTestCertificate(request, nullptr).certificatePem);
   }
 };
 
@@ -68,7 +69,7 @@ TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
   const Step steps[] = {
       {"not base64!", red(kBase64Line)},
       {"", red(kPemLine)},
-      {testBase64("-----BEGIN CERTIFICATE-----\naGVsbG8=\n-----END CERTIFICATE-----\n"),
+      {encodeBase64("-----BEGIN CERTIFICATE-----\naGVsbG8=\n-----END CERTIFICATE-----\n"),
        red("Invalid certificate. Please provide a valid certificate.")},
       {selfSigned(server({"b.example.org", "a.example.org"})),
        hostNameLine("[b.example.org a.example.org]")},
@@ -106,7 +107,7 @@ TEST_F(CertificatePrompts, PastedPemLinesAreRefusedOneByOne) {
   // Each body line is base64 of some bytes, which hold no PEM block.
   for (size_t i = 0; i < lines - 2; ++i) transcript += std::string(kCertPrompt) + red(kPemLine);
   transcript += std::string(kCertPrompt) + red(kBase64Line);  // the end line
-  std::string accepted = testBase64(pem);
+  std::string accepted = encodeBase64(pem);
   Dialogue d(pem + accepted + "\n");
   EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn), accepted);
   EXPECT_EQ(d.out.text, transcript + std::string(kCertPrompt));
@@ -121,7 +122,7 @@ TEST_F(CertificatePrompts, WildcardFallbackAcceptsTheBaseNameWithAChain) {
 
 TEST(KeyPrompt, SaysWhyUntilItAccepts) {
   TestCertificateRequest request = server({std::string(kFqdn)});
-  std::string accepted = testBase64(makeTestKeyPem(TestKeyType::kEd25519, TestKeyForm::kPkcs8));
+  std::string accepted = encodeBase64(makeTestKeyPem(TestKeyType::kEd25519, TestKeyForm::kPkcs8));
   struct Step {
     std::string answer;
     std::string reply;
@@ -129,10 +130,11 @@ TEST(KeyPrompt, SaysWhyUntilItAccepts) {
   const Step steps[] = {
       {"QUJD=", red(kBase64Line)},
       {"", red(kPemLine)},
-      {testBase64("no block\n"), red(kPemLine)},
-      {testBase64(makeTestCertificate(request, nullptr).certificatePem), red(kKeyLine)},
-      {testBase64(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kEncryptedPkcs8)), red(kKeyLine)},
-      {testBase64(makeTestKeyPem(TestKeyType::kEd448, TestKeyForm::kPkcs8)), red(kKeyLine)},
+      {encodeBase64("no block\n"), red(kPemLine)},
+      {encodeBase64(makeTestCertificate(request, nullptr).certificatePem), red(kKeyLine)},
+      {encodeBase64(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kEncryptedPkcs8)),
+       red(kKeyLine)},
+      {encodeBase64(makeTestKeyPem(TestKeyType::kEd448, TestKeyForm::kPkcs8)), red(kKeyLine)},
   };
   std::string input;
   std::string transcript;
@@ -153,7 +155,7 @@ TEST(KeyPrompt, AcceptsEachFormOnTheFirstAnswer) {
       {TestKeyType::kX25519, TestKeyForm::kPkcs8},
   };
   for (const auto& [type, form] : keys) {
-    std::string answer = testBase64(makeTestKeyPem(type, form));
+    std::string answer = encodeBase64(makeTestKeyPem(type, form));
     Dialogue d(answer + "\n");
     EXPECT_EQ(promptBase64Key(d.console, kKeyPrompt), answer);
     EXPECT_EQ(d.out.text, kKeyPrompt);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/white_space.h"
+
 namespace {
 
 // Large enough that a piped file is read in few calls, small enough to keep memory flat however

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text.h"
+#include "text/utf8.h"
 
 /// Thrown by a read when standard input has ended and the dialogue still needs an answer.
 /// The command running the interview catches it, says so in one line on standard error,

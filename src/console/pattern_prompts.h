@@ -2,6 +2,11 @@
 // the whole answer against its pattern, and on a mismatch prints its own red message and the
 // blue help line `docLink` and asks again. The accepted answer is returned as typed. Each throws
 // InputEnded when the input ends before an accepted answer.
+//
+// Six routines append an example hint to the prompt, so the question reads
+// `promptText + " (e.g., " + example + "): "`: promptEmail, promptOpenSearchEndpoint,
+// promptGKEServiceAccount, promptECREndpoint, promptEFSFileSystemID and promptClusterEndpoint.
+// The others print `promptText` as it is given, which must then end the question itself.
 #pragma once
 
 #include <string>
@@ -9,42 +14,44 @@
 
 #include "console/console.h"
 
-/// A dotted IPv4 address: four numbers of one to three digits, each at most 255.
+/// A dotted IPv4 address: four numbers of one to three digits, each at most 255. No hint.
 std::string promptIP(Console& console, std::string_view promptText, std::string_view docLink);
 
-/// A user (e-mail) address.
+/// A user (e-mail) address. Hint: admin@example.com.
 std::string promptEmail(Console& console, std::string_view promptText, std::string_view docLink);
 
-/// A fully qualified domain name whose last label is two or more lower-case letters.
+/// A fully qualified domain name whose last label is two or more lower-case letters. No hint.
 std::string promptFQDN(Console& console, std::string_view promptText, std::string_view docLink);
 
 /// An AWS OpenSearch domain endpoint (".es." or ".opensearch." and the AWS service domain).
+/// Hint: an ".es." endpoint in us-west-2.
 std::string promptOpenSearchEndpoint(Console& console, std::string_view promptText,
                                      std::string_view docLink);
 
-/// An AWS database host name (".rds." and the AWS service domain) or an IPv4 address.
+/// An AWS database host name (".rds." and the AWS service domain) or an IPv4 address. No hint.
 std::string promptdatabaseEndpoint(Console& console, std::string_view promptText,
                                    std::string_view docLink);
 
-/// An AWS certificate-manager certificate ARN.
+/// An AWS certificate-manager certificate ARN. No hint.
 std::string promptACMARN(Console& console, std::string_view promptText, std::string_view docLink);
 
-/// An AWS IAM role ARN without a path.
+/// An AWS IAM role ARN without a path. No hint.
 std::string promptIAMRoleARN(Console& console, std::string_view promptText,
                              std::string_view docLink);
 
-/// A Google service-account address.
+/// A Google service-account address. Hint: ServiceAccount_Name@GCP_PROJECT_ID.iam. and the
+/// Google service-account domain.
 std::string promptGKEServiceAccount(Console& console, std::string_view promptText,
                                     std::string_view docLink);
 
-/// An AWS container-registry endpoint.
+/// An AWS container-registry endpoint. Hint: an endpoint in us-west-2.
 std::string promptECREndpoint(Console& console, std::string_view promptText,
                               std::string_view docLink);
 
-/// An AWS EFS file-system ID.
+/// An AWS EFS file-system ID. Hint: fs-0mq0c87h4889867g4.
 std::string promptEFSFileSystemID(Console& console, std::string_view promptText,
                                   std::string_view docLink);
 
-/// An https EKS cluster endpoint.
+/// An https EKS cluster endpoint. Hint: an endpoint in us-west-2.
 std::string promptClusterEndpoint(Console& console, std::string_view promptText,
                                   std::string_view docLink);

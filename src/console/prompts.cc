@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "console/text.h"
+#include "pki/base64.h"
+#include "text/case_fold.h"
+#include "text/white_space.h"
 
 namespace {
 
@@ -31,14 +33,6 @@ bool parseInt64(std::string_view text, int64_t* value) {
   const char* end = digits.data() + digits.size();
   auto [stop, error] = std::from_chars(digits.data(), end, *value);
   return error == std::errc() && stop == end;
-}
-
-// Only ASCII letters change: no other character lower-cases to a letter of "yes" or "no", so
-// the answer is judged as a full Unicode mapping would judge it, and other bytes stay intact.
-void lowerASCII(std::string* text) {
-  for (char& c : *text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
 }
 
 }  // namespace
@@ -69,9 +63,9 @@ bool promptBool(Console& console, std::string_view message, std::string_view doc
   for (;;) {
     console.print(std::string(message).append(" (yes/no) : "));
     readAnswer(console, &answer);
-    lowerASCII(&answer);
-    if (answer == "yes" || answer == "y") return true;
-    if (answer == "no" || answer == "n") return false;
+    std::string folded = foldCase(answer);
+    if (folded == "yes" || folded == "y") return true;
+    if (folded == "no" || folded == "n") return false;
     console.redLine("Invalid input. Please enter 'yes', 'no', 'y', or 'n'.");
     console.blueLine(docLink);
   }
@@ -105,32 +99,6 @@ std::string promptPassword(Console& console, std::string_view promptText) {
     console.print("\n");
     return encodeBase64(trimmed);
   }
-}
-
-std::string encodeBase64(std::string_view input) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((input.size() + 2) / 3 * 4);
-  size_t i = 0;
-  const auto byte = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(input[at]));
-  };
-  for (; i + 3 <= input.size(); i += 3) {
-    uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-    out += kAlphabet[group >> 18];
-    out += kAlphabet[group >> 12 & 63];
-    out += kAlphabet[group >> 6 & 63];
-    out += kAlphabet[group & 63];
-  }
-  if (size_t rest = input.size() - i; rest > 0) {
-    uint32_t group = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
-    out += kAlphabet[group >> 18];
-    out += kAlphabet[group >> 12 & 63];
-    out += rest == 2 ? kAlphabet[group >> 6 & 63] : '=';
-    out += '=';
-  }
-  return out;
 }
 
 std::vector<std::string> promptMultipleValues(Console& console, std::string_view message,

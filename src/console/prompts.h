@@ -32,9 +32,6 @@ std::string promptNonEmpty(Console& console, std::string_view message, std::stri
 /// Throws InputEnded when the input ends first.
 std::string promptPassword(Console& console, std::string_view promptText);
 
-/// The standard base64 form (RFC 4648, padded) of the bytes of `input`.
-std::string encodeBase64(std::string_view input);
-
 /// Asks for a comma-separated list of subnet IDs on one line until every piece is one, and
 /// returns the trimmed pieces in the order typed. Throws InputEnded when the input ends first.
 std::vector<std::string> promptMultipleValues(Console& console, std::string_view message,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/memory_streams.h"
+#include "pki/base64.h"
 
 namespace {
 
@@ -198,21 +199,6 @@ TEST(PromptPassword, EndOfInput) {
   }
   Dialogue last("final");
   EXPECT_EQ(promptPassword(last.console, "Password: "), "ZmluYWw=");
-}
-
-TEST(EncodeBase64, StandardAlphabetWithPadding) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"},
-      {std::string("\xfb\xff\xbf\x00", 4), "+/+/AA=="},
-      {"p\xc3\xa4ss w\xc3\xb6rd", "cMOkc3Mgd8O2cmQ="},
-  };
-  for (const auto& [input, encoded] : cases) EXPECT_EQ(encodeBase64(input), encoded);
 }
 
 constexpr std::string_view kSubnetPrompt =

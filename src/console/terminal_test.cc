@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/prompts.h"
+#include "pki/base64.h"
 
 namespace {
 

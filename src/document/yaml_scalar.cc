@@ -4,32 +4,9 @@
 #include <cctype>
 #include <cstring>
 
-namespace {
+#include "text/utf8.h"
 
-// Length of the well-formed UTF-8 sequence at the start of `s` (RFC 3629: no overlong forms, no
-// surrogates, nothing above U+10FFFF), with its code point in `*cp`; 0 when there is none.
-size_t decodeUtf8(std::string_view s, char32_t* cp) {
-  auto byte = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-  auto continuation = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
-  unsigned lead = byte(0);
-  if (lead >= 0xC2 && lead <= 0xDF && continuation(1)) {
-    *cp = (lead & 0x1F) << 6 | (byte(1) & 0x3F);
-    return 2;
-  }
-  if (lead >= 0xE0 && lead <= 0xEF && continuation(1) && continuation(2)) {
-    unsigned second = byte(1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F)) return 0;
-    *cp = (lead & 0x0F) << 12 | (second & 0x3F) << 6 | (byte(2) & 0x3F);
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4 && continuation(1) && continuation(2) && continuation(3)) {
-    unsigned second = byte(1);
-    if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) return 0;
-    *cp = (lead & 0x07) << 18 | (second & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    return 4;
-  }
-  return 0;
-}
+namespace {
 
 // Non-ASCII characters a YAML reader takes as they stand: C1 controls are not printable, U+2028
 // and U+2029 are line breaks to a YAML 1.1 reader, U+FEFF is a byte order mark, and U+FFFE and
@@ -157,18 +134,16 @@ void appendDoubleQuotedContent(std::string& out, std::string_view value) {
       appendHexEscape(out, 'x', c, 2);
       ++i;
     } else {
-      char32_t cp = 0;
-      size_t length = decodeUtf8(value.substr(i), &cp);
-      if (length == 0) {
+      DecodedChar decoded = decodeUtf8(value.substr(i));
+      char32_t cp = decoded.code;
+      if (!decoded.valid) {
         appendHexEscape(out, 'x', c, 2);
-        ++i;
       } else if (printableAboveAscii(cp)) {
-        out.append(value.data() + i, length);
-        i += length;
+        out.append(value.data() + i, decoded.width);
       } else {
         appendHexEscape(out, cp < 0x100 ? 'x' : 'u', cp, cp < 0x100 ? 2 : 4);
-        i += length;
       }
+      i += decoded.width;
     }
   }
 }
@@ -189,10 +164,9 @@ bool isPlainString(std::string_view value) {
     if (c == ':' && value[i + 1] == ' ') return false;  // the back is no ':', so i + 1 exists
     if (c == '#' && value[i - 1] == ' ') return false;  // the front is no '#', so i >= 1
     if (c >= 0x80) {
-      char32_t cp = 0;
-      size_t length = decodeUtf8(value.substr(i), &cp);
-      if (length == 0 || !printableAboveAscii(cp)) return false;
-      i += length - 1;
+      DecodedChar decoded = decodeUtf8(value.substr(i));
+      if (!decoded.valid || !printableAboveAscii(decoded.code)) return false;
+      i += decoded.width - 1;
     }
   }
   return !resolvesToNonString(value);

@@ -7,31 +7,19 @@
 ConfigData askBaremetal(Console& console, const InterviewFlags& flags) {
   ConfigData data;
   askOpening(console, flags, data);
-  data.advancedConfigEnabled =
-      promptBool(console, "Would you like to enable advanced configuration ",
-                 docLink("#advanced-configurations"));
-  console.blank();
-  if (!data.advancedConfigEnabled) {
-    // Unlike the cloud platforms, a declined air-gapped installation is not highly available.
-    applyDeclinedDefaults(data, /*ha=*/false);
-    return data;
-  }
+  if (!askAdvancedConfig(console, Platform::kAirgap, data)) return data;
 
-  askHAAndSize(console, Platform::Airgap, data);
+  askHAAndSize(console, Platform::kAirgap, data);
   data.GenerateSelfSignedCerts = promptBool(
       console, "Do you want to generate self signed certificates for the provided FQDN? ",
       docLink("#ssl-certificates-configuration"));
   console.blank();
   if (!data.GenerateSelfSignedCerts) askOwnCertificate(console, data);
 
-  data.MoreadvancedConfigEnabled =
-      promptBool(console, "Would you like to enable More advanced configuration ",
-                 docLink("#more-advanced-configurations"));
-  console.blank();
-  if (data.MoreadvancedConfigEnabled) {
-    askBackupRestore(console, Platform::Airgap, data);
+  if (askMoreAdvancedConfig(console, data)) {
+    askBackupRestore(console, Platform::kAirgap, data);
     askNamespaceLabels(console, data);
-    askPodTolerations(console, Platform::Airgap, data);
+    askPodTolerations(console, Platform::kAirgap, data);
   }
   return data;
 }

@@ -13,10 +13,7 @@ namespace {
 // The operator's choice between certificates held in ACM and own certificates decides both who
 // generates the controller's certificate and whether an external load balancer terminates TLS.
 void askCertificates(Console& console, ConfigData& data) {
-  data.CertsEnable = promptBool(
-      console, "Do you have SSL certificates for the provided fully qualified domain name (FQDN) ",
-      docLink("#ssl-certificates-configuration"));
-  console.blank();
+  askHasCertificates(console, data);
   // Unless own certificates are given, the certificate and key stay empty, as the record was
   // made; so does the ACM ARN unless ACM is chosen.
   if (!data.CertsEnable) {
@@ -80,15 +77,6 @@ void askServices(Console& console, ConfigData& data) {
         console, " Provide the EKS cluster endpoint : ", docLink("#eks-cluster-endpoint"));
     console.blank();
   }
-
-  data.IrsaRoleEnabled =
-      promptBool(console, "Configure IRSA role to provision clusters ", docLink("#enable-irsa"));
-  console.blank();
-  if (data.IrsaRoleEnabled) {
-    data.IrsaRoleArn =
-        promptIAMRoleARN(console, " Provide the IRSA role arn : ", docLink("#irsa-role-arn"));
-    console.blank();
-  }
 }
 
 void askEAASAndAMP(Console& console, ConfigData& data) {
@@ -107,6 +95,7 @@ void askEAASAndAMP(Console& console, ConfigData& data) {
     console.blank();
   }
 
+  // sic: intended
   data.AMPEnabled = promptBool(
       console, "Would you like to configure Amazon Managed Prometheus for the controller ",
       docLink("#enable-amazon-managed-prometheus-amp", "Visit [", "] for more info"));
@@ -159,39 +148,20 @@ ConfigData askEKS(Console& console, const InterviewFlags& flags) {
   console.blank();
   data.LBSubnetIDS = joinWithBlanks(subnets);
 
-  // The first advanced question points at the further-advanced help on EKS.
-  data.advancedConfigEnabled =
-      promptBool(console, "Would you like to enable advanced configuration ",
-                 docLink("#more-advanced-configurations"));
-  console.blank();
-  if (!data.advancedConfigEnabled) {
-    applyDeclinedDefaults(data, /*ha=*/true);
-    return data;
-  }
+  if (!askAdvancedConfig(console, Platform::kEKS, data)) return data;
 
-  askHAAndSize(console, Platform::EKS, data);
-  askCustomRegistry(console, Platform::EKS, data);
-  data.ExternalDatabseEnabled =
-      promptBool(console, "Would you like to configure the external database(RDS) ",
-                 docLink("#enable-external-database"));
-  console.blank();
-  if (data.ExternalDatabseEnabled) {
-    data.DatabaseEndpoint =
-        promptdatabaseEndpoint(console, " Provide the RDS endpoint : ", docLink("#database-host"));
-    console.blank();
-  }
+  askHAAndSize(console, Platform::kEKS, data);
+  askCustomRegistry(console, Platform::kEKS, data);
+  askExternalDatabase(console, Platform::kEKS, data);
   askCertificates(console, data);
   askServices(console, data);
+  askIrsa(console, Platform::kEKS, data);
 
-  data.MoreadvancedConfigEnabled =
-      promptBool(console, "Would you like to enable More advanced configuration ",
-                 docLink("#more-advanced-configurations"));
-  console.blank();
-  if (data.MoreadvancedConfigEnabled) {
-    askBackupRestore(console, Platform::EKS, data);
-    askTsdbBackup(console, Platform::EKS, data);
+  if (askMoreAdvancedConfig(console, data)) {
+    askBackupRestore(console, Platform::kEKS, data);
+    askTsdbBackup(console, Platform::kEKS, data);
     askNamespaceLabels(console, data);
-    askPodTolerations(console, Platform::EKS, data);
+    askPodTolerations(console, Platform::kEKS, data);
     askEAASAndAMP(console, data);
   }
   return data;

@@ -12,56 +12,23 @@ ConfigData askGKE(Console& console, const InterviewFlags& flags) {
       promptIP(console, "Provide the Filestore NFS IP address : ", docLink("#nfs-server"));
   console.blank();
 
-  data.advancedConfigEnabled =
-      promptBool(console, "Would you like to enable advanced configuration ",
-                 docLink("#advanced-configurations"));
-  console.blank();
-  if (!data.advancedConfigEnabled) {
-    // The size question would offer M, but a declined block falls back to S here too.
-    applyDeclinedDefaults(data, /*ha=*/true);
-    return data;
-  }
+  if (!askAdvancedConfig(console, Platform::kGKE, data)) return data;
 
-  askHAAndSize(console, Platform::GKE, data);
-  askCustomRegistry(console, Platform::GKE, data);
-  data.ExternalDatabseEnabled =
-      promptBool(console, "Would you like to configure the external database(SQL)? ",
-                 docLink("#enable-external-database"));
-  console.blank();
-  if (data.ExternalDatabseEnabled) {
-    data.DatabaseEndpoint = promptIP(
-        console,
-        " Provide the private IP address of the database instance : ", docLink("#database-host"));
-    console.blank();
-  }
+  askHAAndSize(console, Platform::kGKE, data);
+  askCustomRegistry(console, Platform::kGKE, data);
+  askExternalDatabase(console, Platform::kGKE, data);
 
   // No GKE path puts TLS on an external load balancer: ExternalLB stays false as the record was
   // made, whether the certificates are the operator's own or self-signed.
-  data.CertsEnable = promptBool(
-      console, "Do you have SSL certificates for the provided fully qualified domain name (FQDN) ",
-      docLink("#ssl-certificates-configuration"));
-  console.blank();
-  data.GenerateSelfSignedCerts = !data.CertsEnable;
+  data.GenerateSelfSignedCerts = !askHasCertificates(console, data);
   if (data.CertsEnable) askOwnCertificate(console, data);
+  askIrsa(console, Platform::kGKE, data);
 
-  data.IrsaRoleEnabled =
-      promptBool(console, "Configure IRSA role to provision clusters ", docLink("#enable-irsa"));
-  console.blank();
-  if (data.IrsaRoleEnabled) {
-    data.IrsaRoleArn = promptGKEServiceAccount(
-        console, " Provide the IRSA service account arn : ", docLink("#irsa-role-arn"));
-    console.blank();
-  }
-
-  data.MoreadvancedConfigEnabled =
-      promptBool(console, "Would you like to enable More advanced configuration ",
-                 docLink("#more-advanced-configurations"));
-  console.blank();
-  if (data.MoreadvancedConfigEnabled) {
-    askBackupRestore(console, Platform::GKE, data);
-    askTsdbBackup(console, Platform::GKE, data);
+  if (askMoreAdvancedConfig(console, data)) {
+    askBackupRestore(console, Platform::kGKE, data);
+    askTsdbBackup(console, Platform::kGKE, data);
     askNamespaceLabels(console, data);
-    askPodTolerations(console, Platform::GKE, data);
+    askPodTolerations(console, Platform::kGKE, data);
   }
   return data;
 }

@@ -92,14 +92,14 @@ struct SizeCase {
 TEST(HAAndSizeTest, AcceptsOneLetterInAnyCaseAndSpacesThePlatformsApart) {
   const std::string eks = std::string(kHA) + "~\n";
   const SizeCase cases[] = {
-      {"lower-case l", Platform::EKS, "y\nl\n", "L", eks + kLongSize + "~\n"},
-      {"two letters, then the default", Platform::EKS, "y\nSM\n\n", "S",
+      {"lower-case l", Platform::kEKS, "y\nl\n", "L", eks + kLongSize + "~\n"},
+      {"two letters, then the default", Platform::kEKS, "y\nSM\n\n", "S",
        eks + kLongSize + kSizeRefusal + kLongSize + "~\n"},
-      {"a word", Platform::Airgap, "y\nSmall\nm\n", "M",
+      {"a word", Platform::kAirgap, "y\nSmall\nm\n", "M",
        eks + kLongSize + kSizeRefusal + kLongSize + "~\n"},
-      {"long s upper-cases to S", Platform::Airgap, "y\n\xC5\xBF\n", "S", eks + kLongSize + "~\n"},
-      {"GKE default", Platform::GKE, "y\n\n", "M", std::string(kHA) + "~\n" + kGKESize + "~\n"},
-      {"GKE refusal", Platform::GKE, "y\nXL\ns\n", "S",
+      {"long s upper-cases to S", Platform::kAirgap, "y\n\xC5\xBF\n", "S", eks + kLongSize + "~\n"},
+      {"GKE default", Platform::kGKE, "y\n\n", "M", std::string(kHA) + "~\n" + kGKESize + "~\n"},
+      {"GKE refusal", Platform::kGKE, "y\nXL\ns\n", "S",
        std::string(kHA) + "~\n" + kGKESize + "~\n" + kSizeRefusal + "~\n" + kGKESize + "~\n"},
   };
   for (const SizeCase& c : cases) {
@@ -123,7 +123,7 @@ TEST(CustomRegistryTest, UpperCaseECRIsStoredLowerAndEKSAsksAgainWithoutABlank) 
              std::string(settings::awsServiceDomain) +
              "\narn:aws:iam::123456789012:role/ecr-pull\nus-east-1\n");
   ConfigData data;
-  askCustomRegistry(d.console, Platform::EKS, data);
+  askCustomRegistry(d.console, Platform::kEKS, data);
   EXPECT_TRUE(data.CustomRegistryEnabled);
   EXPECT_EQ(data.RegistryType, "ecr");
   EXPECT_EQ(data.ECREndpoint,
@@ -143,7 +143,7 @@ TEST(CustomRegistryTest, UpperCaseECRIsStoredLowerAndEKSAsksAgainWithoutABlank) 
 TEST(CustomRegistryTest, GKEAsksAgainAfterABlankAndJFrogPasswordIsEncoded) {
   Dialogue d("yes\ndocker\nJFrog\nvemox.jfrog.io\njfuser\njfpass\n");
   ConfigData data;
-  askCustomRegistry(d.console, Platform::GKE, data);
+  askCustomRegistry(d.console, Platform::kGKE, data);
   EXPECT_EQ(data.RegistryType, "jfrog");
   EXPECT_EQ(data.JfrogEndpoint, "vemox.jfrog.io");
   EXPECT_EQ(data.JfrogUserName, "jfuser");
@@ -159,7 +159,7 @@ TEST(CustomRegistryTest, GKEAsksAgainAfterABlankAndJFrogPasswordIsEncoded) {
 TEST(CustomRegistryTest, DeclinedLeavesTheRegistryEmpty) {
   Dialogue d("no\n");
   ConfigData data;
-  askCustomRegistry(d.console, Platform::EKS, data);
+  askCustomRegistry(d.console, Platform::kEKS, data);
   EXPECT_FALSE(data.CustomRegistryEnabled);
   EXPECT_EQ(data.RegistryType, "");
   EXPECT_EQ(d.transcript, kRegistry);
@@ -168,7 +168,7 @@ TEST(CustomRegistryTest, DeclinedLeavesTheRegistryEmpty) {
 TEST(BackupRestoreTest, AirgapAsksNoIdentityAndUsesItsOwnWording) {
   Dialogue d("yes\nyes\nbackup-7\nairgap-backups\nlocal-1\n");
   ConfigData data;
-  askBackupRestore(d.console, Platform::Airgap, data);
+  askBackupRestore(d.console, Platform::kAirgap, data);
   EXPECT_TRUE(data.BackupRestoreEnabled);
   EXPECT_TRUE(data.Restore);
   EXPECT_EQ(data.RestoreFolderName, "backup-7");
@@ -188,7 +188,7 @@ TEST(BackupRestoreTest, GKEWithoutRestoreAsksForAServiceAccount) {
       "velero@my-project.iam." + std::string(settings::gcpServiceAccountDomain);
   Dialogue d("y\nn\nbucket\nus-central1\narn:aws:iam::123456789012:role/velero\n" + account + "\n");
   ConfigData data;
-  askBackupRestore(d.console, Platform::GKE, data);
+  askBackupRestore(d.console, Platform::kGKE, data);
   EXPECT_FALSE(data.Restore);
   EXPECT_EQ(data.RestoreFolderName, "");
   EXPECT_EQ(data.BackupRoleARN, account);
@@ -211,7 +211,7 @@ TEST(BackupRestoreTest, GKEWithoutRestoreAsksForAServiceAccount) {
 TEST(BackupRestoreTest, DeclinedAsksNothingMore) {
   Dialogue d("no\n");
   ConfigData data;
-  askBackupRestore(d.console, Platform::EKS, data);
+  askBackupRestore(d.console, Platform::kEKS, data);
   EXPECT_FALSE(data.BackupRestoreEnabled);
   EXPECT_EQ(d.transcript,
             "Would you like to configure backup and restore for the controller  (yes/no) : ~\n");
@@ -226,14 +226,14 @@ TEST(TsdbBackupTest, GKEAsksForTheStorageKeyFirstAndEKSNever) {
 
   Dialogue gke("yes\nc3RvcmFnZWtleQ==\ntsdb\nus-central1\narn:aws:iam::123456789012:role/tsdb\n");
   ConfigData gkeData;
-  askTsdbBackup(gke.console, Platform::GKE, gkeData);
+  askTsdbBackup(gke.console, Platform::kGKE, gkeData);
   EXPECT_EQ(gkeData.GkeStorageAccountKey, "c3RvcmFnZWtleQ==");
   EXPECT_EQ(gkeData.TsdbBackupRoleARN, "arn:aws:iam::123456789012:role/tsdb");
   EXPECT_EQ(gke.transcript, enable + " Provide the storage account key : ~\n" + tail);
 
   Dialogue eks("yes\ntsdb\nus-east-1\narn:aws:iam::123456789012:role/tsdb\n");
   ConfigData eksData;
-  askTsdbBackup(eks.console, Platform::EKS, eksData);
+  askTsdbBackup(eks.console, Platform::kEKS, eksData);
   EXPECT_TRUE(eksData.TsdbBackupEnabled);
   EXPECT_EQ(eksData.GkeStorageAccountKey, "");
   EXPECT_EQ(eksData.TsdbBackupBucket, "tsdb");
@@ -304,7 +304,7 @@ constexpr char kEffect[] =
 TEST(PodTolerationsTest, OperatorIsCaseSensitiveAndAskedAgainAfterABlank) {
   Dialogue d("yes\n1\ndedicated\nexists\nExists\ncontroller\nNoExecute\n");
   ConfigData data;
-  askPodTolerations(d.console, Platform::EKS, data);
+  askPodTolerations(d.console, Platform::kEKS, data);
   ASSERT_EQ(data.Tolerations.size(), 1u);
   EXPECT_EQ(data.Tolerations[0].Key, "dedicated");
   EXPECT_EQ(data.Tolerations[0].Operator, "Exists");
@@ -323,7 +323,7 @@ TEST(PodTolerationsTest, AirgapWordingAndMessagesWithThreeLeadingBlanks) {
   Dialogue d("yes\n2\nk1\nequal\nEqual\nv1\nnoschedule\nNoSchedule\nk2\nExists\nv2\nNoExecute\n",
              /*colour=*/true);
   ConfigData data;
-  askPodTolerations(d.console, Platform::Airgap, data);
+  askPodTolerations(d.console, Platform::kAirgap, data);
   ASSERT_EQ(data.Tolerations.size(), 2u);
   EXPECT_EQ(data.Tolerations[0].Operator, "Equal");
   EXPECT_EQ(data.Tolerations[0].Effect, "NoSchedule");
@@ -343,13 +343,146 @@ TEST(PodTolerationsTest, AirgapWordingAndMessagesWithThreeLeadingBlanks) {
 TEST(PodTolerationsTest, ZeroAndNegativeCounts) {
   Dialogue d("yes\n-2\n0\n");
   ConfigData data;
-  askPodTolerations(d.console, Platform::GKE, data);
+  askPodTolerations(d.console, Platform::kGKE, data);
   EXPECT_TRUE(data.PodTolerationsEnabled);
   EXPECT_TRUE(data.Tolerations.empty());
   EXPECT_EQ(d.transcript, std::string(kTolerations) +
                               " How many tolerations do you want to add :  (default: 1): "
                               "The number cannot be negative.\n" +
                               kTolerationCount);
+}
+
+constexpr char kBoolRefusal[] = "Invalid input. Please enter 'yes', 'no', 'y', or 'n'.\n";
+
+// A refused word shows the help line, which is where the platforms' gates differ in text.
+TEST(AdvancedConfigTest, DeclinedGivesThePlatformsDefaultsAfterItsOwnHelpLine) {
+  const struct {
+    Platform platform;
+    const char* anchor;
+    bool ha;
+  } cases[] = {
+      {Platform::kEKS, "#more-advanced-configurations", true},
+      {Platform::kGKE, "#advanced-configurations", true},
+      {Platform::kAirgap, "#advanced-configurations", false},
+  };
+  const std::string prompt = "Would you like to enable advanced configuration  (yes/no) : ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.anchor + std::string(c.ha ? " with HA" : " without HA"));
+    Dialogue d("maybe\nno\n");
+    ConfigData data;
+    EXPECT_FALSE(askAdvancedConfig(d.console, c.platform, data));
+    EXPECT_FALSE(data.advancedConfigEnabled);
+    EXPECT_EQ(data.HA, c.ha);
+    EXPECT_EQ(data.Size, "S");
+    EXPECT_TRUE(data.GenerateSelfSignedCerts);
+    EXPECT_EQ(d.transcript, expected(prompt + kBoolRefusal + "Visit [@docs@" + c.anchor +
+                                     "] for more info.\n" + prompt + "~\n"));
+  }
+}
+
+TEST(AdvancedConfigTest, AcceptedLeavesTheRecordToTheQuestionsThatFollow) {
+  Dialogue d("y\n");
+  ConfigData data;
+  EXPECT_TRUE(askAdvancedConfig(d.console, Platform::kAirgap, data));
+  EXPECT_TRUE(data.advancedConfigEnabled);
+  EXPECT_FALSE(data.HA);
+  EXPECT_EQ(data.Size, "");
+  EXPECT_FALSE(data.GenerateSelfSignedCerts);
+}
+
+TEST(MoreAdvancedConfigTest, OneGateForEveryPlatform) {
+  const std::string prompt = "Would you like to enable More advanced configuration  (yes/no) : ";
+  for (const auto& [answers, enabled] : {std::pair{"N\n", false}, std::pair{"x\nYES\n", true}}) {
+    Dialogue d(answers);
+    ConfigData data;
+    EXPECT_EQ(askMoreAdvancedConfig(d.console, data), enabled) << answers;
+    EXPECT_EQ(data.MoreadvancedConfigEnabled, enabled) << answers;
+    std::string refused = enabled ? prompt + kBoolRefusal +
+                                        "Visit [@docs@#more-advanced-configurations] for more "
+                                        "info.\n"
+                                  : "";
+    EXPECT_EQ(d.transcript, expected(refused + prompt + "~\n")) << answers;
+  }
+}
+
+TEST(ExternalDatabaseTest, EKSTakesAnRDSHostAndGKEAPrivateAddress) {
+  const std::string rds = "db.abc123.us-east-1.rds." + std::string(settings::awsServiceDomain);
+  const struct {
+    Platform platform;
+    std::string answers;
+    std::string endpoint;
+    std::string transcript;
+  } cases[] = {
+      {Platform::kEKS, "yes\n" + rds + "\n", rds,
+       "Would you like to configure the external database(RDS)  (yes/no) : ~\n"
+       " Provide the RDS endpoint : ~\n"},
+      {Platform::kGKE, "yes\n" + rds + "\n10.0.0.5\n", "10.0.0.5",
+       "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"
+       " Provide the private IP address of the database instance : "
+       "Invalid IP address. Please enter a valid IP address.\n"
+       "Visit [@docs@#database-host] for more info.\n"
+       " Provide the private IP address of the database instance : ~\n"},
+      {Platform::kGKE, "no\n", "",
+       "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Dialogue d(c.answers);
+    ConfigData data;
+    askExternalDatabase(d.console, c.platform, data);
+    EXPECT_EQ(data.ExternalDatabseEnabled, !c.endpoint.empty());
+    EXPECT_EQ(data.DatabaseEndpoint, c.endpoint);
+    EXPECT_EQ(d.transcript, expected(c.transcript));
+  }
+}
+
+TEST(HasCertificatesTest, SetsOnlyCertsEnable) {
+  const std::string prompt =
+      "Do you have SSL certificates for the provided fully qualified domain name (FQDN)  (yes/no) "
+      ": ";
+  Dialogue d("?\nyes\n");
+  ConfigData data;
+  EXPECT_TRUE(askHasCertificates(d.console, data));
+  EXPECT_TRUE(data.CertsEnable);
+  EXPECT_FALSE(data.GenerateSelfSignedCerts);
+  EXPECT_EQ(d.transcript, expected(prompt + kBoolRefusal +
+                                   "Visit [@docs@#ssl-certificates-configuration] for more "
+                                   "info.\n" +
+                                   prompt + "~\n"));
+}
+
+TEST(IrsaTest, EKSAsksForAnIAMRoleAndGKEForAServiceAccount) {
+  const std::string gate = "Configure IRSA role to provision clusters  (yes/no) : ~\n";
+  const std::string account = "irsa@project.iam." + std::string(settings::gcpServiceAccountDomain);
+  const struct {
+    Platform platform;
+    std::string answers;
+    std::string arn;
+    std::string transcript;
+  } cases[] = {
+      {Platform::kEKS, "yes\narn:aws:iam::123456789012:role/irsa\n",
+       "arn:aws:iam::123456789012:role/irsa", gate + " Provide the IRSA role arn : ~\n"},
+      {Platform::kGKE, "yes\narn:aws:iam::123456789012:role/irsa\n" + account + "\n", account,
+       gate +
+           " Provide the IRSA service account arn :  (e.g., "
+           "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
+           std::string(settings::gcpServiceAccountDomain) +
+           "): Invalid GKE service account. Please enter a valid service account.\n"
+           "Visit [@docs@#irsa-role-arn] for more info.\n"
+           " Provide the IRSA service account arn :  (e.g., "
+           "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
+           std::string(settings::gcpServiceAccountDomain) + "): ~\n"},
+      {Platform::kGKE, "no\n", "", gate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Dialogue d(c.answers);
+    ConfigData data;
+    askIrsa(d.console, c.platform, data);
+    EXPECT_EQ(data.IrsaRoleEnabled, !c.arn.empty());
+    EXPECT_EQ(data.IrsaRoleArn, c.arn);
+    EXPECT_EQ(d.transcript, expected(c.transcript));
+  }
 }
 
 }  // namespace

@@ -7,11 +7,12 @@ namespace {
 
 constexpr int kInvalid = -1;
 
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 constexpr std::array<int8_t, 256> makeTable() {
   std::array<int8_t, 256> table{};
   table.fill(kInvalid);
-  const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = i;
+  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = i;
   return table;
 }
 
@@ -49,6 +50,30 @@ std::optional<std::string> decodeBase64(std::string_view text) {
       break;
     }
     out.push_back(static_cast<char>(group));
+  }
+  return out;
+}
+
+std::string encodeBase64(std::string_view input) {
+  std::string out;
+  out.reserve((input.size() + 2) / 3 * 4);
+  size_t i = 0;
+  const auto byte = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(input[at]));
+  };
+  for (; i + 3 <= input.size(); i += 3) {
+    uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    out += kAlphabet[group >> 18];
+    out += kAlphabet[group >> 12 & 63];
+    out += kAlphabet[group >> 6 & 63];
+    out += kAlphabet[group & 63];
+  }
+  if (size_t rest = input.size() - i; rest > 0) {
+    uint32_t group = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+    out += kAlphabet[group >> 18];
+    out += kAlphabet[group >> 12 & 63];
+    out += rest == 2 ? kAlphabet[group >> 6 & 63] : '=';
+    out += '=';
   }
   return out;
 }

@@ -1,4 +1,4 @@
-// Strict base64 decoding of a pasted answer.
+// Base64 both ways: strict decoding of a pasted answer, and the encoding of passwords and keys.
 #pragma once
 
 #include <optional>
@@ -10,3 +10,7 @@
 /// included), a missing or misplaced "=", or unused bits of the last character that are not
 /// zero. An empty text decodes to no bytes.
 std::optional<std::string> decodeBase64(std::string_view text);
+
+/// The standard base64 form (RFC 4648, padded, on one line) of the bytes of `input`; decodeBase64
+/// takes it back.
+std::string encodeBase64(std::string_view input);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 TEST(DecodeBase64, DecodesPaddedText) {
   struct Case {
     std::string_view text;
@@ -34,5 +37,23 @@ TEST(DecodeBase64, RefusesAnythingButStrictStandardBase64) {
            "Zm9=",  // unused bits set in "xxx="
        }) {
     EXPECT_FALSE(decodeBase64(text).has_value()) << text;
+  }
+}
+
+TEST(EncodeBase64, StandardAlphabetWithPadding) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xfb\xff\xbf\x00", 4), "+/+/AA=="},
+      {"p\xc3\xa4ss w\xc3\xb6rd", "cMOkc3Mgd8O2cmQ="},
+  };
+  for (const auto& [input, encoded] : cases) {
+    EXPECT_EQ(encodeBase64(input), encoded) << testing::PrintToString(input);
+    EXPECT_EQ(decodeBase64(encoded), input) << encoded;
   }
 }

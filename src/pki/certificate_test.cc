@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pki/base64.h"
 #include "pki/pem.h"
 #include "pki/testing/test_pki.h"
 
@@ -24,11 +25,11 @@ class CheckCertificate : public ::testing::Test {
   /// A leaf from `issuer` (the directory root by default) as the operator pastes it.
   std::string answer(const TestCertificateRequest& request,
                      const TestCertificate* issuer = nullptr) {
-    return testBase64(
+    return encodeBase64(
         makeTestCertificate(request, issuer ? issuer : &trust_.directoryRoot).certificatePem);
   }
   std::string selfSigned(const TestCertificateRequest& request) {
-    return testBase64(makeTestCertificate(request, nullptr).certificatePem);
+    return encodeBase64(makeTestCertificate(request, nullptr).certificatePem);
   }
 };
 
@@ -44,20 +45,20 @@ TEST_F(CheckCertificate, RefusesWhatIsNoCertificateLayerByLayer) {
       {"not base64", "not base64!", CertificateVerdict::kBadBase64},
       {"PEM pasted as it stands", leafPem, CertificateVerdict::kBadBase64},
       {"empty", "", CertificateVerdict::kNoPemBlock},
-      {"base64 of no PEM", testBase64("just text\n"), CertificateVerdict::kNoPemBlock},
-      {"DER instead of PEM", testBase64(der), CertificateVerdict::kNoPemBlock},
+      {"base64 of no PEM", encodeBase64("just text\n"), CertificateVerdict::kNoPemBlock},
+      {"DER instead of PEM", encodeBase64(der), CertificateVerdict::kNoPemBlock},
       {"block of garbage",
-       testBase64("-----BEGIN CERTIFICATE-----\naGVsbG8=\n-----END CERTIFICATE-----\n"),
+       encodeBase64("-----BEGIN CERTIFICATE-----\naGVsbG8=\n-----END CERTIFICATE-----\n"),
        CertificateVerdict::kNotCertificate},
       {"certificate with a byte after it",
-       testBase64("-----BEGIN CERTIFICATE-----\n" + testBase64(der + '\0') +
-                  "\n-----END CERTIFICATE-----\n"),
+       encodeBase64("-----BEGIN CERTIFICATE-----\n" + encodeBase64(der + '\0') +
+                    "\n-----END CERTIFICATE-----\n"),
        CertificateVerdict::kNotCertificate},
       {"truncated certificate",
-       testBase64("-----BEGIN CERTIFICATE-----\n" + testBase64(der.substr(0, der.size() - 1)) +
-                  "\n-----END CERTIFICATE-----\n"),
+       encodeBase64("-----BEGIN CERTIFICATE-----\n" + encodeBase64(der.substr(0, der.size() - 1)) +
+                    "\n-----END CERTIFICATE-----\n"),
        CertificateVerdict::kNotCertificate},
-      {"private key", testBase64(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kPkcs8)),
+      {"private key", encodeBase64(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kPkcs8)),
        CertificateVerdict::kNotCertificate},
   };
   for (const Case& c : cases) {
@@ -107,7 +108,7 @@ TEST_F(CheckCertificate, AcceptsLeavesWithoutUsagesAndFromTheBundleRoot) {
 }
 
 TEST_F(CheckCertificate, AcceptsACertificateThatIsItselfTrusted) {
-  EXPECT_EQ(checkCertificate(testBase64(trust_.trustedServer.certificatePem),
+  EXPECT_EQ(checkCertificate(encodeBase64(trust_.trustedServer.certificatePem),
                              std::string(kTrustedServerName))
                 .verdict,
             CertificateVerdict::kAccepted);
@@ -204,10 +205,10 @@ TEST_F(CheckCertificate, ChecksTheHostNameBeforeTheChain) {
 
 TEST_F(CheckCertificate, BuildsTheChainFromTrustedRootsAlone) {
   TestCertificate leaf = makeTestCertificate(server({"ctl.example.com"}), &trust_.intermediate);
-  EXPECT_EQ(checkCertificate(testBase64(leaf.certificatePem), "ctl.example.com").verdict,
+  EXPECT_EQ(checkCertificate(encodeBase64(leaf.certificatePem), "ctl.example.com").verdict,
             CertificateVerdict::kUnknownAuthority);
   // The intermediate pasted after the leaf is not used.
-  EXPECT_EQ(checkCertificate(testBase64(leaf.certificatePem + trust_.intermediate.certificatePem),
+  EXPECT_EQ(checkCertificate(encodeBase64(leaf.certificatePem + trust_.intermediate.certificatePem),
                              "ctl.example.com")
                 .verdict,
             CertificateVerdict::kUnknownAuthority);

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "pki/base64.h"
 #include "pki/pem.h"
 #include "pki/testing/test_pki.h"
 
 namespace {
 
-std::string answerFor(const std::string& pem) { return testBase64(pem); }
+std::string answerFor(const std::string& pem) { return encodeBase64(pem); }
 
 std::string pemOf(std::string_view label, std::string_view der) {
-  return "-----BEGIN " + std::string(label) + "-----\n" + testBase64(der) + "\n-----END " +
+  return "-----BEGIN " + std::string(label) + "-----\n" + encodeBase64(der) + "\n-----END " +
          std::string(label) + "-----\n";
 }
 
@@ -90,7 +91,7 @@ TEST(CheckPrivateKey, ReportsTheLayerThatFailed) {
   EXPECT_EQ(checkPrivateKey(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kPkcs8)),
             KeyCheck::kBadBase64);
   EXPECT_EQ(checkPrivateKey(""), KeyCheck::kNoPemBlock);
-  EXPECT_EQ(checkPrivateKey(testBase64("no block here")), KeyCheck::kNoPemBlock);
+  EXPECT_EQ(checkPrivateKey(encodeBase64("no block here")), KeyCheck::kNoPemBlock);
   EXPECT_EQ(checkPrivateKey(answerFor(pemOf("PRIVATE KEY", ""))), KeyCheck::kNotPrivateKey);
 }
 

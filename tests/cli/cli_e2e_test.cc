@@ -353,7 +353,7 @@ TEST(Version, PrintsTheVersionLine) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"version"}, {"version", "extra"}, {"version", "-o", "x"}, {"-u", "version", "-u"}}) {
     Outcome outcome = run(args);
-    EXPECT_EQ(outcome.out, "Setupsmith-v2.10\n") << label(args);
+    EXPECT_EQ(outcome.out, "Setupsmith-v" + std::string(settings::version) + "\n") << label(args);
     EXPECT_EQ(outcome.err, "") << label(args);
     EXPECT_EQ(outcome.status, 0) << label(args);
   }

@@ -2,10 +2,10 @@
 # `cmake --install` puts exactly the program, its three completion scripts and its manual page
 # in place, and each works from there: the shells find the scripts where they look by
 # themselves, and the scripts complete with the installed program.
-#   install_test.sh BUILD_DIR SOURCE_DIR
+#   install_test.sh BUILD_DIR MAN_PAGE    (MAN_PAGE: the page as configured, version filled in)
 source "$(dirname "$0")/lib.sh"
 build=$1
-source_dir=$2
+man_source=$2
 prefix=$scratch/prefix
 
 cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" || {
@@ -23,11 +23,10 @@ installed=$(cd "$prefix" && find . -type f -printf '%P %m\n' | sort)
 expect_eq "installed files and modes" "$installed" "$expected"
 
 export PATH=$prefix/bin:$PATH
-expect_eq "installed program" "$(setupsmith version)" "Setupsmith-v2.10"
+expect_eq "installed program" "$(setupsmith version)" "Setupsmith-v$version"
 
 man_page=$prefix/share/man/man1/setupsmith.1.gz
-gzip -dc "$man_page" | cmp -s - "$source_dir/man/setupsmith.1" ||
-  fail "the installed manual page is not man/setupsmith.1"
+gzip -dc "$man_page" | cmp -s - "$man_source" || fail "the installed manual page is not $man_source"
 
 # bash-completion loads a command's script on first use from XDG_DATA_DIRS.
 bash_words=$(XDG_DATA_DIRS=$prefix/share bash --norc -c '

@@ -1,6 +1,9 @@
-# Shared by the distribution tests: a scratch directory removed on exit, and checks that
-# report every failure before the test ends with status 1.
+# Shared by the distribution tests: the version they expect, a scratch directory removed on
+# exit, and checks that report every failure before the test ends with status 1.
 set -uo pipefail
+
+# project(VERSION), handed over by tests/dist/CMakeLists.txt.
+version=${SETUPSMITH_VERSION:?set SETUPSMITH_VERSION to the version the build was configured with}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

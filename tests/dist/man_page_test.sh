@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The manual page renders without a warning and names every command and flag the program
-# offers, and the version it documents is the program's.
+# offers, and the version it documents is the program's and the project's.
 #   man_page_test.sh PROGRAM MAN_PAGE
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -9,8 +9,9 @@ page=$2
 rendered=$(LC_ALL=C MANWIDTH=200 man --warnings -l "$page" 2> "$scratch/warnings")
 [[ -s $scratch/warnings ]] && fail "man reports: $(cat "$scratch/warnings")"
 
-version=$("$program" version)
-expect_contains "documented version" "$rendered" "setupsmith ${version#Setupsmith-v}"
+expect_eq "program's version" "$("$program" version)" "Setupsmith-v$version"
+expect_contains "documented version" "$rendered" "setupsmith $version"
+expect_contains "documented version line" "$rendered" "Setupsmith-v$version"
 
 # The commands listed by the root's help, and every flag of every command's help.
 commands=$("$program" --help | awk '/^Available Commands:/ { on = 1; next } /^$/ { on = 0 }

@@ -11,7 +11,7 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" > "$scratch/cpack
   fail "cpack"
   finish
 }
-deb=$scratch/setupsmith_2.10_$(dpkg --print-architecture).deb
+deb=$scratch/setupsmith_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || { fail "no $deb; cpack wrote: $(ls "$scratch")"; finish; }
 
 contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
@@ -23,7 +23,7 @@ expected="-rwxr-xr-x root/root ./usr/bin/setupsmith
 expect_eq "package contents" "$contents" "$expected"
 
 expect_eq "package name" "$(dpkg-deb -f "$deb" Package)" "setupsmith"
-expect_eq "package version" "$(dpkg-deb -f "$deb" Version)" "2.10"
+expect_eq "package version" "$(dpkg-deb -f "$deb" Version)" "$version"
 [[ -n $(dpkg-deb -f "$deb" Maintainer) ]] || fail "no Maintainer"
 [[ -n $(dpkg-deb -f "$deb" Description) ]] || fail "no Description"
 
@@ -60,7 +60,7 @@ for entry in "${entries[@]}"; do
   [[ -n $met ]] || fail "dependency not met on this machine: $entry"
 done
 
-expect_eq "packaged program" "$("$program" version)" "Setupsmith-v2.10"
+expect_eq "packaged program" "$("$program" version)" "Setupsmith-v$version"
 file "$program" | grep -q ', stripped' || fail "the packaged program is not stripped"
 
 finish

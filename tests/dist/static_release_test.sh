@@ -25,7 +25,7 @@ fi
 
 libraries=$(ldd "$program" | awk '{ print $1 }' | sed 's|.*/||' | sort | tr '\n' ' ')
 expect_eq "shared libraries" "$libraries" "ld-linux-x86-64.so.2 libc.so.6 linux-vdso.so.1 "
-expect_eq "static release" "$("$program" version)" "Setupsmith-v2.10"
+expect_eq "static release" "$("$program" version)" "Setupsmith-v$version"
 
 # The default places of the trusted roots built into the program's OpenSSL are the host's.
 openssl_dir=$(openssl version -d | cut -d'"' -f2)

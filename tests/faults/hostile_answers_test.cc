@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
-#include "console/prompts.h"
+#include "pki/base64.h"
 #include "run.h"
 #include "scripts.h"
 

@@ -307,15 +307,6 @@ std::string makeTestKeyPem(TestKeyType type, TestKeyForm form) {
   return bioText(bio.get());
 }
 
-std::string testBase64(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                               reinterpret_cast<const unsigned char*>(bytes.data()),
-                               static_cast<int>(bytes.size()));
-  out.resize(length);
-  return out;
-}
-
 const TestTrust& testTrust() {
   static TrustFiles files;
   return files.trust;

@@ -70,9 +70,6 @@ enum class TestKeyForm {
 /// Aborts when the type has no such form.
 std::string makeTestKeyPem(TestKeyType type, TestKeyForm form);
 
-/// `bytes` in standard base64 on one line, padded.
-std::string testBase64(std::string_view bytes);
-
 /// The trust store of a test process. The hashed directory holds `directoryRoot`,
 /// `clientOnlyRoot` and `trustedServer`; the bundle file holds `bundleRoot` only.
 struct TestTrust {

@@ -1,7 +1,8 @@
-// UTF-8 decoding and white space, as the dialogue reads answers.
+// UTF-8 in both directions, for every place that reads or writes characters rather than bytes.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 /// One character decoded from the start of a byte string.
@@ -13,15 +14,14 @@ struct DecodedChar {
   /// True when the bytes ended inside a sequence that was valid so far: more bytes could still
   /// complete it. `code` is then U+FFFD and `width` 1, as if the input ended there.
   bool truncated = false;
+  /// False for an invalid byte (truncated or not); tells it apart from a U+FFFD in the input.
+  bool valid = true;
 };
 
 /// Decodes the first character of `bytes`, which must not be empty. Overlong forms, surrogates
 /// and code points above U+10FFFF are invalid, one byte at a time.
 DecodedChar decodeUtf8(std::string_view bytes);
 
-/// True for the characters of the Unicode White_Space property.
-bool isWhiteSpace(char32_t code);
-
-/// `text` without the white space at both of its ends. Bytes that are not valid UTF-8 are
-/// never white space and stay as they are.
-std::string_view trimWhiteSpace(std::string_view text);
+/// Appends the UTF-8 form of `code`, which must be a Unicode scalar value (at most U+10FFFF,
+/// no surrogate).
+void appendUtf8(std::string* out, char32_t code);
