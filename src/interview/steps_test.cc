@@ -5,12 +5,12 @@
 #include <string>
 
 #include "console/memory_streams.h"
-#include "interview/testing.h"
 #include "settings/settings.h"
+#include "support/golden.h"
 
 namespace {
 
-using interview_testing::replaceAll;
+using test_support::fillPlaceholders;
 
 // Collects standard error into the shared transcript with every line feed shown as "~", so that
 // a transcript pins the stream of each spacing line as well as its place.
@@ -39,11 +39,8 @@ struct Dialogue {
   Console console;
 };
 
-// Expected transcripts name the documentation site as "@docs@".
-std::string expected(std::string text) {
-  return replaceAll(std::move(text), "@docs@",
-                    std::string(settings::docsBaseURL) + "/selfhosted/setupsmith_parameters/");
-}
+// Expected transcripts name the documentation site as "@docsBaseURL@".
+std::string expected(const std::string& text) { return fillPlaceholders(text); }
 
 constexpr char kFQDNPrompt[] = "Provide a fully qualified domain name (FQDN) for the controller : ";
 
@@ -79,7 +76,7 @@ constexpr char kGKESize[] =
     "(default: M): ";
 constexpr char kSizeRefusal[] =
     "Invalid size. Please enter 'S', 'M', or 'L'.\n"
-    "Visit [@docs@#controller-size] for more info\n";
+    "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#controller-size] for more info\n";
 
 struct SizeCase {
   const char* name;
@@ -204,7 +201,8 @@ TEST(BackupRestoreTest, GKEWithoutRestoreAsksForAServiceAccount) {
                      " Provide the backup bucket region : ~\n" +
                      identity +
                      "Invalid GKE service account. Please enter a valid service account.\n"
-                     "Visit [@docs@#backup-iam-role-arn] for more info.\n" +
+                     "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#backup-iam-role-arn] "
+                     "for more info.\n" +
                      identity + "~\n"));
 }
 

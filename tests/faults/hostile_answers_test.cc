@@ -7,16 +7,29 @@
 #include <yaml-cpp/yaml.h>
 
 #include "console/prompts.h"
-#include "run.h"
-#include "scripts.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/scripts.h"
 
 namespace faults {
 namespace {
 
 namespace fs = std::filesystem;
-using interview_testing::readFile;
-using interview_testing::replaceAll;
-using interview_testing::TempDir;
+using test_support::answers;
+using test_support::commandLine;
+using test_support::Ending;
+using test_support::everythingUnder;
+using test_support::expectedDocument;
+using test_support::joined;
+using test_support::occurrences;
+using test_support::readFile;
+using test_support::replaceAll;
+using test_support::run;
+using test_support::Script;
+using test_support::script;
+using test_support::TempDir;
+using test_support::testdata;
+using test_support::trustTestRoot;
 
 struct Hostile {
   const char* name;
@@ -154,9 +167,8 @@ TEST_P(HostileAnswers, AreRefusedOrStoredExactly) {
       case Expect::kDefault: {
         EXPECT_EQ(written, expected);
         const std::string message = "Invalid input, using default value: ";
-        EXPECT_EQ(
-            occurrences(ending.out, message),
-            occurrences(interview_testing::testdata(std::string(c.script) + ".txt"), message) + 1);
+        EXPECT_EQ(occurrences(ending.out, message),
+                  occurrences(testdata(std::string(c.script) + ".txt"), message) + 1);
         break;
       }
       case Expect::kWord:
