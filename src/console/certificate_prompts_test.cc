@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/memory_streams.h"
+#include "console/dialogue_fixture.h"
 #include "pki/base64.h"
 #include "pki/testing/test_pki.h"
 
@@ -25,13 +25,8 @@ std::string hostNameLine(std::string_view names) {
          std::string(names) + "\n";
 }
 
-struct Dialogue {
-  explicit Dialogue(std::string input)
-      : in(std::move(input)), console(in, out, err, nullptr, true) {}
-  StringSource in;
-  StringSink out, err;
-  Console console;
-};
+// The certificate prompts' refusals are checked in colour.
+constexpr bool kColour = true;
 
 TestCertificateRequest server(std::vector<std::string> dnsNames) {
   TestCertificateRequest request;
@@ -90,7 +85,7 @@ TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
     input += step.answer + "\n";
     transcript += std::string(kCertPrompt) + step.reply;
   }
-  Dialogue d(input + " \t" + accepted + "  \r\nleft over\n");
+  Dialogue d(input + " \t" + accepted + "  \r\nleft over\n", kColour);
   EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn), accepted);
   EXPECT_EQ(d.out.text, transcript + std::string(kCertPrompt));
   EXPECT_EQ(d.err.text, "");
@@ -108,14 +103,14 @@ TEST_F(CertificatePrompts, PastedPemLinesAreRefusedOneByOne) {
   for (size_t i = 0; i < lines - 2; ++i) transcript += std::string(kCertPrompt) + red(kPemLine);
   transcript += std::string(kCertPrompt) + red(kBase64Line);  // the end line
   std::string accepted = encodeBase64(pem);
-  Dialogue d(pem + accepted + "\n");
+  Dialogue d(pem + accepted + "\n", kColour);
   EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn), accepted);
   EXPECT_EQ(d.out.text, transcript + std::string(kCertPrompt));
 }
 
 TEST_F(CertificatePrompts, WildcardFallbackAcceptsTheBaseNameWithAChain) {
   std::string wildcard = chained(server({"*.example.com"}));
-  Dialogue d(wildcard + "\n");
+  Dialogue d(wildcard + "\n", kColour);
   EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, "example.com"), wildcard);
   EXPECT_EQ(d.out.text, kCertPrompt);
 }
@@ -142,7 +137,7 @@ TEST(KeyPrompt, SaysWhyUntilItAccepts) {
     input += step.answer + "\n";
     transcript += std::string(kKeyPrompt) + step.reply;
   }
-  Dialogue d(input + "  " + accepted + " \n");
+  Dialogue d(input + "  " + accepted + " \n", kColour);
   EXPECT_EQ(promptBase64Key(d.console, kKeyPrompt), accepted);
   EXPECT_EQ(d.out.text, transcript + std::string(kKeyPrompt));
   EXPECT_EQ(d.err.text, "");
@@ -156,17 +151,17 @@ TEST(KeyPrompt, AcceptsEachFormOnTheFirstAnswer) {
   };
   for (const auto& [type, form] : keys) {
     std::string answer = encodeBase64(makeTestKeyPem(type, form));
-    Dialogue d(answer + "\n");
+    Dialogue d(answer + "\n", kColour);
     EXPECT_EQ(promptBase64Key(d.console, kKeyPrompt), answer);
     EXPECT_EQ(d.out.text, kKeyPrompt);
   }
 }
 
 TEST_F(CertificatePrompts, EndOfInputEndsBothPrompts) {
-  Dialogue cert("not base64!\n");
+  Dialogue cert("not base64!\n", kColour);
   EXPECT_THROW(promptBase64Cert(cert.console, kCertPrompt, kFqdn), InputEnded);
   EXPECT_EQ(cert.out.text, std::string(kCertPrompt) + red(kBase64Line) + std::string(kCertPrompt));
-  Dialogue key("");
+  Dialogue key("", kColour);
   EXPECT_THROW(promptBase64Key(key.console, kKeyPrompt), InputEnded);
   EXPECT_EQ(key.out.text, kKeyPrompt);
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/memory_streams.h"
+#include "console/dialogue_fixture.h"
 
 namespace {
 
@@ -26,14 +26,6 @@ class ChunkSource : public ByteSource {
  private:
   std::vector<std::string> chunks_;
   size_t next_ = 0;
-};
-
-struct Dialogue {
-  explicit Dialogue(std::string input, bool colour = false, size_t chunk = 4096)
-      : in(std::move(input), chunk), console(in, out, err, nullptr, colour) {}
-  StringSource in;
-  StringSink out, err;
-  Console console;
 };
 
 std::vector<std::string> words(Console& console) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/memory_streams.h"
+#include "console/dialogue_fixture.h"
 #include "settings/settings.h"
 
 namespace {
@@ -60,14 +60,6 @@ const Member& member(Routine routine) {
   }
   throw std::logic_error("routine missing from kMembers");
 }
-
-struct Dialogue {
-  explicit Dialogue(std::string input, bool colour = false)
-      : in(std::move(input)), console(in, out, err, nullptr, colour) {}
-  StringSource in;
-  StringSink out, err;
-  Console console;
-};
 
 TEST(PatternPrompts, PrintTheirHintAndTheirOwnRefusal) {
   for (const Member& m : kMembers) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/memory_streams.h"
+#include "console/dialogue_fixture.h"
 #include "pki/base64.h"
 
 namespace {
@@ -11,14 +11,6 @@ constexpr std::string_view kHelp = "Visit [https://docs.example/x#y] for more in
 constexpr std::string_view kBoolRefusal =
     "Invalid input. Please enter 'yes', 'no', 'y', or 'n'.\n"
     "Visit [https://docs.example/x#y] for more info.\n";
-
-struct Dialogue {
-  explicit Dialogue(std::string input, bool colour = false)
-      : in(std::move(input)), console(in, out, err, nullptr, colour) {}
-  StringSource in;
-  StringSink out, err;
-  Console console;
-};
 
 TEST(PromptWithDefault, ReturnsTheFirstWordOrTheDefault) {
   const std::pair<std::string, std::string> cases[] = {

@@ -1,17 +1,15 @@
 // The dialogue on a real pseudo-terminal: colour, echo and signals need the kernel's terminal.
+#include "support/terminal.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -19,111 +17,23 @@
 #include "console/console.h"
 #include "console/prompts.h"
 #include "pki/base64.h"
+#include "support/files.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kTimeout = std::chrono::seconds(10);
+using test_support::TerminalSession;
 
-// A child process on a new pseudo-terminal, driven from the test like an operator at a
-// keyboard. The test keeps its own handle on the terminal to read its settings from outside.
-class PtyChild {
- public:
-  // Runs `body` in the child on the terminal; its result, or 2 for InputEnded, is the exit status.
-  explicit PtyChild(const std::function<int()>& body) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      int status = 3;
-      try {
-        status = body();
-      } catch (const InputEnded&) {
-        status = 2;
-      }
-      _exit(status);
+// `body` as the child of a terminal session: its result is the exit status, and the end of input
+// ends it with status 2.
+std::function<int()> onTerminal(std::function<int()> body) {
+  return [body] {
+    try {
+      return body();
+    } catch (const InputEnded&) {
+      return 2;
     }
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-  }
-  ~PtyChild() {
-    if (!finished_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    hangUp();
-  }
-  bool started() const { return pid_ > 0 && slave_ >= 0; }
-  pid_t pid() const { return pid_; }
-
-  void type(std::string_view keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
-  }
-
-  // Reads output until `text` has appeared; false after the timeout.
-  bool waitFor(std::string_view text) {
-    for (auto end = Clock::now() + kTimeout; Clock::now() < end;) {
-      if (output.find(text) != std::string::npos) return true;
-      pump(50);
-    }
-    return false;
-  }
-
-  bool echo() {
-    struct termios settings;
-    return tcgetattr(slave_, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
-  }
-
-  // Waits until the terminal's echo flag is `on`; false after the timeout.
-  bool waitForEcho(bool on) {
-    for (auto end = Clock::now() + kTimeout; Clock::now() < end; usleep(2000)) {
-      if (echo() == on) return true;
-    }
-    return false;
-  }
-
-  // Waits for the child to end, collecting its output; returns its wait status, or -1 after the
-  // timeout (the child is then killed).
-  int finish() {
-    for (auto end = Clock::now() + kTimeout; Clock::now() < end;) {
-      int status;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        finished_ = true;
-        while (master_ >= 0 && pump(0)) {
-        }
-        return status;
-      }
-      if (master_ >= 0) {
-        pump(20);
-      } else {
-        usleep(20000);
-      }
-    }
-    return -1;
-  }
-
-  // Closes the terminal from the test's side, as when the operator's connection drops.
-  void hangUp() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-    slave_ = master_ = -1;
-  }
-
-  std::string output;
-
- private:
-  bool pump(int milliseconds) {
-    struct pollfd p = {master_, POLLIN, 0};
-    if (poll(&p, 1, milliseconds) <= 0) return false;
-    char buffer[4096];
-    ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output.append(buffer, n);
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int master_ = -1;
-  int slave_ = -1;
-  bool finished_ = false;
-};
+  };
+}
 
 void setVariable(const char* name, const char* value) {
   if (value == nullptr) {
@@ -146,24 +56,24 @@ TEST(Terminal, ColourFollowsTheTerminalAndTheEnvironment) {
       {nullptr, "xterm", true, false},
   };
   for (const Case& c : cases) {
-    char path[] = "/tmp/console_test_XXXXXX";
-    int file = mkstemp(path);
+    test_support::TempDir dir;
+    const std::string path = (dir.path / "redirected").string();
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(file, 0);
-    PtyChild child([&] {
+    TerminalSession child(onTerminal([&] {
       setVariable("NO_COLOR", c.noColor);
       setVariable("TERM", c.term);
       if (c.redirected) dup2(file, STDOUT_FILENO);
       return promptBool(processConsole(), "Ready?", "help") ? 0 : 1;
-    });
+    }));
     ASSERT_TRUE(child.started());
     child.type("maybe\r");
-    ASSERT_TRUE(child.waitFor("maybe"));
+    ASSERT_TRUE(child.readUntil("maybe"));
     child.type("yes\r");
     int status = child.finish();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::stringstream redirected;
     redirected << std::ifstream(path).rdbuf();
-    unlink(path);
     close(file);
 
     const std::string text = c.redirected ? redirected.str() : child.output;
@@ -189,9 +99,9 @@ int printPassword() {
 }
 
 TEST(Terminal, ThePasswordIsNotEchoedAndOneLineFeedFollows) {
-  PtyChild child(printPassword);
+  TerminalSession child(onTerminal(printPassword));
   ASSERT_TRUE(child.started());
-  ASSERT_TRUE(child.waitFor("Password: "));
+  ASSERT_TRUE(child.readUntil("Password: "));
   ASSERT_TRUE(child.waitForEcho(false));
   // Backspace arrives as a byte (the terminal's own erase key is DEL) and removes the 'e'.
   child.type("  s3cre\bt pw \r");
@@ -202,12 +112,12 @@ TEST(Terminal, ThePasswordIsNotEchoedAndOneLineFeedFollows) {
 }
 
 TEST(Terminal, ABlankPasswordIsRefusedWithEchoStillOff) {
-  PtyChild child(printPassword);
+  TerminalSession child(onTerminal(printPassword));
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.waitForEcho(false));
   child.type("   \r");
-  ASSERT_TRUE(child.waitFor("valid password."));
-  ASSERT_TRUE(child.waitFor("Password: \x1b"));
+  ASSERT_TRUE(child.readUntil("valid password."));
+  ASSERT_TRUE(child.readUntil("Password: \x1b"));
   ASSERT_TRUE(child.waitForEcho(false));
   child.type("pw\r");
   int status = child.finish();
@@ -224,13 +134,13 @@ TEST(Terminal, EchoComesBackWhenASignalEndsThePasswordPrompt) {
   };
   const Case cases[] = {{SIGINT, "\x03"}, {SIGQUIT, "\x1c"}, {SIGTERM, nullptr}, {SIGHUP, nullptr}};
   for (const Case& c : cases) {
-    PtyChild child([] {
+    TerminalSession child(onTerminal([] {
       struct rlimit noCore = {0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       return printPassword();
-    });
+    }));
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.waitFor("Password: "));
+    ASSERT_TRUE(child.readUntil("Password: "));
     ASSERT_TRUE(child.waitForEcho(false));
     child.type("half");
     if (c.key != nullptr) {
@@ -250,7 +160,7 @@ TEST(Terminal, SuspendingThePasswordPromptRestoresEchoUntilContinued) {
   // job of its own under the session leader, as under a shell.
   int go[2];
   ASSERT_EQ(pipe(go), 0);
-  PtyChild child([&] {
+  TerminalSession child(onTerminal([&] {
     signal(SIGTTOU, SIG_IGN);
     pid_t job = fork();
     if (job == 0) {
@@ -270,12 +180,12 @@ TEST(Terminal, SuspendingThePasswordPromptRestoresEchoUntilContinued) {
     kill(-job, SIGCONT);
     waitpid(job, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 11;
-  });
+  }));
   ASSERT_TRUE(child.started());
-  ASSERT_TRUE(child.waitFor("Password: "));
+  ASSERT_TRUE(child.readUntil("Password: "));
   ASSERT_TRUE(child.waitForEcho(false));
   child.type("\x1a");
-  ASSERT_TRUE(child.waitFor("stopped"));
+  ASSERT_TRUE(child.readUntil("stopped"));
   EXPECT_TRUE(child.echo());
   ASSERT_EQ(write(go[1], "g", 1), 1);
   ASSERT_TRUE(child.waitForEcho(false));
@@ -293,12 +203,12 @@ TEST(Terminal, SuspendingThePasswordPromptRestoresEchoUntilContinued) {
 TEST(Terminal, AHungUpTerminalEndsThePasswordPrompt) {
   // With hang-ups ignored (nohup) the read keeps returning nothing; the prompt must end the
   // input rather than spin on the dead terminal.
-  PtyChild child([] {
+  TerminalSession child(onTerminal([] {
     signal(SIGHUP, SIG_IGN);
     return printPassword();
-  });
+  }));
   ASSERT_TRUE(child.started());
-  ASSERT_TRUE(child.waitFor("Password: "));
+  ASSERT_TRUE(child.readUntil("Password: "));
   ASSERT_TRUE(child.waitForEcho(false));
   child.hangUp();
   int status = child.finish();

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "document/test_records.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,18 +19,21 @@ struct CompilerRun {
   std::string generated;
 };
 
+// What the file at `path` holds; nothing when the compiler did not make it.
+std::string contentOf(const fs::path& path) {
+  return fs::exists(path) ? test_support::readFile(path) : std::string();
+}
+
 CompilerRun compileTemplate(const std::string& text) {
-  fs::path dir = fs::temp_directory_path() / ("layout_compiler_test." + std::to_string(getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "t.yaml.in", std::ios::binary) << text;
+  test_support::TempDir temp;
+  const fs::path& dir = temp.path;
+  test_support::writeFile(dir / "t.yaml.in", text);
   std::string command = std::string(LAYOUT_COMPILER) + " " + CONFIG_DATA_H + " " +
                         (dir / "out.cc").string() + " testLayout=" + (dir / "t.yaml.in").string() +
                         " 2>" + (dir / "err").string();
   int status = std::system(command.c_str());
-  CompilerRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(dir / "err"),
-                  readWholeFile(dir / "out.cc")};
-  fs::remove_all(dir);
-  return run;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contentOf(dir / "err"),
+          contentOf(dir / "out.cc")};
 }
 
 TEST(LayoutCompilerTest, RefusesBrokenTemplates) {

@@ -9,6 +9,7 @@
 #include "document/layouts.h"
 #include "document/test_records.h"
 #include "settings/settings.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ ConfigData goldenRecord(const Golden& golden) {
   return golden.full ? fullRecord() : minimalRecord(golden.layout != &airgapLayout);
 }
 
-std::string golden(const char* file) {
-  std::string text = readWholeFile(std::string(DOCUMENT_TESTDATA) + "/" + file);
-  EXPECT_FALSE(text.empty()) << file;
-  return text;
-}
-
 // The lines of `text` from the one equal to `first` up to, not including, the one equal to `end`.
 std::string linesBetween(const std::string& text, const std::string& first,
                          const std::string& end) {
@@ -45,7 +40,8 @@ std::string linesBetween(const std::string& text, const std::string& first,
 
 TEST(RenderTest, GoldenDocumentsByteForByte) {
   for (const Golden& g : kGoldens) {
-    EXPECT_EQ(renderDocument(goldenRecord(g), *g.layout), golden(g.file)) << g.file;
+    test_support::expectGolden(renderDocument(goldenRecord(g), *g.layout),
+                               std::string(DOCUMENT_TESTDATA) + "/" + g.file);
   }
 }
 

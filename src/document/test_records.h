@@ -2,11 +2,10 @@
 // advanced questions, and one with every block switched on.
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "document/config_data.h"
+#include "settings/settings.h"
 
 /// The record of an interview whose advanced questions were declined (air-gapped: HA off).
 inline ConfigData minimalRecord(bool ha = true) {
@@ -52,7 +51,7 @@ inline ConfigData fullRecord() {
   data.RegistryType = "ecr";
   data.ECRroleArn = role + "ecr";
   data.ECRRegion = "us-east-1";
-  data.ECREndpoint = "123456789012.dkr.ecr.us-east-1.amazonaws.com";
+  data.ECREndpoint = "123456789012.dkr.ecr.us-east-1." + std::string(settings::awsServiceDomain);
   data.JfrogUserName = "jf-user";
   data.JfrogUserPassword = "amZwYXNz";
   data.JfrogEndpoint = "jfrog.example.com";
@@ -80,9 +79,10 @@ inline ConfigData fullRecord() {
   data.EFSFilesystemID = "fs-0123abcd";
   data.KarepnterEnabled = true;
   data.KarepnterRoleARN = role + "karpenter";
-  data.ClusterEndpoint = "https://ABCDEF.gr7.us-east-1.eks.amazonaws.com";
+  data.ClusterEndpoint =
+      "https://ABCDEF.gr7.us-east-1.eks." + std::string(settings::awsServiceDomain);
   data.OpensearchEnabled = true;
-  data.OpensearchEndpoint = "search-logs.us-east-1.es.amazonaws.com";
+  data.OpensearchEndpoint = "search-logs.us-east-1.es." + std::string(settings::awsServiceDomain);
   data.OpensearchUserName = "os-user";
   data.OpensearchUserPassword = "b3NwYXNz";
   data.OpensearchRegion = "us-east-1";
@@ -93,12 +93,4 @@ inline ConfigData fullRecord() {
   data.NFSServerAddress = "10.0.0.5";
   data.MoreadvancedConfigEnabled = true;
   return data;
-}
-
-/// The whole content of `path`, or an empty string when it cannot be read.
-inline std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }

@@ -14,10 +14,15 @@
 #include "document/document_path.h"
 #include "document/render.h"
 #include "document/test_records.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using test_support::readFile;
+using test_support::TempDir;
+using test_support::writeFile;
 
 // 5 March 2025, 17:04:09 UTC.
 constexpr std::time_t kMarch5 = 1741194249;
@@ -26,17 +31,11 @@ const std::string kStamp = "05-March-2025-17:04:09";
 class WriterTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/writer_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     previousMask_ = umask(022);
     environment_.now = kMarch5;
     environment_.workingDirectory = root_;
   }
-  void TearDown() override {
-    umask(previousMask_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { umask(previousMask_); }
 
   // The names in `directory`, so a test sees any temporary file left behind.
   static std::set<std::string> names(const std::string& directory) {
@@ -47,11 +46,8 @@ class WriterTest : public testing::Test {
     return found;
   }
 
-  static void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-
-  std::string root_;
+  TempDir dir_;
+  const std::string root_ = dir_.path.string();
   mode_t previousMask_ = 0;
   WriteEnvironment environment_;
 };
@@ -66,7 +62,7 @@ TEST_F(WriterTest, WritesTheDocumentAndReportsItsPath) {
   EXPECT_EQ(outcome.line, "\x1b[1;32mConfiguration YAML file generated successfully at '" +
                               document + "'!\x1b[0m\n");
   EXPECT_EQ(data.ArchiveDirectory, directory);
-  EXPECT_EQ(readWholeFile(document), renderDocument(data, eksLayout));
+  EXPECT_EQ(readFile(document), renderDocument(data, eksLayout));
   EXPECT_EQ(names(directory), std::set<std::string>{"config-" + kStamp + ".yaml"});
 
   struct stat status;
@@ -130,12 +126,12 @@ TEST_F(WriterTest, ReplacesAnExistingDocumentAndALinkWithoutFollowingIt) {
   ConfigData first = minimalRecord();
   ASSERT_TRUE(writeConfigYAML(first, airgapLayout, "", environment_).ok);
   EXPECT_FALSE(fs::is_symlink(document));
-  EXPECT_EQ(readWholeFile(victim), "precious\n");
+  EXPECT_EQ(readFile(victim), "precious\n");
 
   // A second run in the same second replaces the first document.
   ConfigData second = fullRecord();
   ASSERT_TRUE(writeConfigYAML(second, airgapLayout, ".", environment_).ok);
-  EXPECT_EQ(readWholeFile(document), renderDocument(second, airgapLayout));
+  EXPECT_EQ(readFile(document), renderDocument(second, airgapLayout));
   EXPECT_EQ(names(root_), (std::set<std::string>{"config-" + kStamp + ".yaml", "victim"}));
 }
 
@@ -171,7 +167,7 @@ TEST_F(WriterTest, FailuresGiveOneLineAndLeaveNothingBehind) {
     EXPECT_EQ(outcome.line.find('\n'), outcome.line.size() - 1) << "one line: " << outcome.line;
     EXPECT_EQ(names(c.checkedDirectory), before) << c.output;
   }
-  EXPECT_EQ(readWholeFile(existing), "previous document\n");
+  EXPECT_EQ(readFile(existing), "previous document\n");
 }
 
 TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
@@ -208,7 +204,7 @@ TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
   std::string expected = "failed Error executing template: write " + root_ + "/.setupsmith-";
   EXPECT_EQ(report.substr(0, expected.size()), expected) << report;
   EXPECT_TRUE(report.ends_with(".tmp: File too large\n")) << report;
-  EXPECT_EQ(readWholeFile(document), "previous document\n");
+  EXPECT_EQ(readFile(document), "previous document\n");
   EXPECT_EQ(names(root_), std::set<std::string>{"config-" + kStamp + ".yaml"});
 }
 

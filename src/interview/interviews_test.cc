@@ -1,24 +1,30 @@
 // The three question sequences, replayed from the answer scripts of the end-to-end tests: the
-// record each fills and the dialogue each holds, with no file system involved.
+// dialogue each holds and the document its record gives are the golden ones of those tests,
+// with no file system involved.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/memory_streams.h"
+#include "document/layouts.h"
+#include "document/render.h"
 #include "interview/baremetal.h"
 #include "interview/eks.h"
 #include "interview/gke.h"
-#include "interview/testing.h"
 #include "settings/settings.h"
+#include "support/golden.h"
+#include "support/scripts.h"
 
 namespace {
 
-using interview_testing::testCertificates;
-using interview_testing::testdata;
+using test_support::expectGolden;
+using test_support::scriptPlaceholders;
+using test_support::testCertificates;
+using test_support::testdata;
+using test_support::testdataPath;
 
 const InterviewFlags kFlags = {"out", "ops@example.com", "S3cret pass", false};
 const InterviewFlags kCustomSuperUser = {"out", "ignored@example.com", "ignored", true};
-constexpr char kFlagPassword[] = "UzNjcmV0IHBhc3M=";
 constexpr char kARN[] = "arn:aws:iam::123456789012:role/";
 
 struct Replay {
@@ -37,97 +43,45 @@ Replay replay(ConfigData (*ask)(Console&, const InterviewFlags&), const std::str
   return r;
 }
 
-std::string aws(std::string_view prefix) {
-  return std::string(prefix) + std::string(settings::awsServiceDomain);
-}
-std::string gcp(std::string_view prefix) {
-  return std::string(prefix) + std::string(settings::gcpServiceAccountDomain);
+// Replays the answer script `name` and expects its golden transcript, and its golden document
+// from the record written through `layout`, as the program writes it to a directory.
+Replay replayScript(ConfigData (*ask)(Console&, const InterviewFlags&), const std::string& name,
+                    const InterviewFlags& flags, const Layout& layout) {
+  Replay r = replay(ask, testdata(name + ".answers"), flags);
+  expectGolden(r.transcript, testdataPath(name + ".txt"), scriptPlaceholders());
+  // The writer fills in the directory it writes to; the interview leaves it empty.
+  EXPECT_EQ(r.data.ArchiveDirectory, "");
+  const std::string archive = "/srv/archive";
+  ConfigData written = r.data;
+  written.ArchiveDirectory = archive;
+  expectGolden(renderDocument(written, layout), testdataPath(name + ".yaml"),
+               scriptPlaceholders(archive));
+  return r;
 }
 
 class InterviewsTest : public testing::Test {
  protected:
   // The certificate answers verify against the test root, which must be in place before the
   // first verification of the process.
-  static void SetUpTestSuite() { interview_testing::trustTestRoot(); }
+  static void SetUpTestSuite() { test_support::trustTestRootInThisProcess(); }
 };
 
+// What the document does not show: the gates that were answered and the kind of certificate.
 TEST_F(InterviewsTest, EKSFullPath) {
-  Replay r = replay(askEKS, testdata("eks_full.answers"), kFlags);
-  EXPECT_EQ(r.transcript, testdata("eks_full.txt"));
+  Replay r = replayScript(askEKS, "eks_full", kFlags, eksLayout);
   const ConfigData& d = r.data;
-  EXPECT_EQ(d.StarDomain, "ctl.example.com");
-  EXPECT_EQ(d.SuperUserName, "ops@example.com");
-  EXPECT_EQ(d.SuperUserPassword, kFlagPassword);
-  EXPECT_EQ(d.EFSFilesystemID, "fs-0123abcd");
-  EXPECT_EQ(d.EFSRoleARN, std::string(kARN) + "efs-csi");
-  EXPECT_EQ(d.ClusterName, "prod-eks");
-  EXPECT_EQ(d.LBControllerRoleARN, std::string(kARN) + "lb-controller");
-  EXPECT_EQ(d.LBSubnetIDS, "subnet-0a1b2c3d subnet-11112222aaaa");
   EXPECT_TRUE(d.advancedConfigEnabled);
-  EXPECT_TRUE(d.HA);
-  EXPECT_EQ(d.Size, "L");
+  EXPECT_TRUE(d.MoreadvancedConfigEnabled);
   EXPECT_TRUE(d.CustomRegistryEnabled);
-  EXPECT_EQ(d.RegistryType, "ecr");
-  EXPECT_EQ(d.ECREndpoint, aws("123456789012.dkr.ecr.us-east-1."));
-  EXPECT_EQ(d.ECRroleArn, std::string(kARN) + "ecr-pull");
-  EXPECT_EQ(d.ECRRegion, "us-east-1");
-  EXPECT_TRUE(d.ExternalDatabseEnabled);
-  EXPECT_EQ(d.DatabaseEndpoint, aws("vemox.c9akciq32.us-east-1.rds."));
   EXPECT_TRUE(d.CertsEnable);
   EXPECT_FALSE(d.Certificates);
-  EXPECT_FALSE(d.GenerateSelfSignedCerts);
   EXPECT_EQ(d.ConsoleCertificate, testCertificates().certBase64);
-  EXPECT_EQ(d.ConsoleKey, testCertificates().keyBase64);
-  EXPECT_EQ(d.ACMArn, "");
-  EXPECT_FALSE(d.ExternalLB);
-  EXPECT_TRUE(d.OpensearchEnabled);
-  EXPECT_EQ(d.OpensearchEndpoint, aws("search-logs-abc123.us-east-1.es."));
-  EXPECT_EQ(d.OpensearchUserName, "osadmin");
-  EXPECT_EQ(d.OpensearchUserPassword, "b3MgcGFzcw==");
-  EXPECT_EQ(d.OpensearchRegion, "us-east-1");
-  EXPECT_TRUE(d.DNSEnabled);
-  EXPECT_EQ(d.DNSRoleArn, std::string(kARN) + "external-dns");
-  EXPECT_EQ(d.HostedZoneID, "Z0123456789ABC");
-  EXPECT_TRUE(d.KarepnterEnabled);
-  EXPECT_EQ(d.KarepnterRoleARN, std::string(kARN) + "karpenter");
-  EXPECT_EQ(d.ClusterEndpoint, aws("https://ABCDEF0123.gr7.us-east-1.eks."));
-  EXPECT_TRUE(d.IrsaRoleEnabled);
-  EXPECT_EQ(d.IrsaRoleArn, std::string(kARN) + "edge-provisioner");
-  EXPECT_TRUE(d.MoreadvancedConfigEnabled);
-  EXPECT_TRUE(d.BackupRestoreEnabled);
-  EXPECT_TRUE(d.Restore);
-  EXPECT_EQ(d.RestoreFolderName, "backup-2024-01-01");
-  EXPECT_EQ(d.BucketName, "vemox-backups");
-  EXPECT_EQ(d.Region, "us-east-1");
-  EXPECT_EQ(d.BackupRoleARN, std::string(kARN) + "velero");
-  EXPECT_TRUE(d.TsdbBackupEnabled);
-  EXPECT_EQ(d.GkeStorageAccountKey, "");
-  EXPECT_EQ(d.TsdbBackupBucket, "vemox-tsdb");
-  EXPECT_EQ(d.TsdbBackupBucketRegion, "us-east-1");
-  EXPECT_EQ(d.TsdbBackupRoleARN, std::string(kARN) + "tsdb-backup");
   EXPECT_TRUE(d.NamespaceLabelsEnabled);
-  ASSERT_EQ(d.NamespaceLabels.size(), 2u);
-  EXPECT_EQ(d.NamespaceLabels[1].Key, "tier");
-  EXPECT_EQ(d.NamespaceLabels[1].Value, "gold");
-  EXPECT_TRUE(d.PodTolerationsEnabled);
-  ASSERT_EQ(d.Tolerations.size(), 1u);
-  EXPECT_EQ(d.Tolerations[0].Operator, "Equal");
-  EXPECT_EQ(d.Tolerations[0].Effect, "NoSchedule");
   EXPECT_TRUE(d.EAASEnabled);
-  EXPECT_EQ(d.EAASBucketName, "eaas-logs");
-  EXPECT_EQ(d.EAASBucketRegion, "us-east-1");
-  EXPECT_EQ(d.EAASRoleARN, "eaas-role");
-  EXPECT_TRUE(d.AMPEnabled);
-  EXPECT_EQ(d.AMPWorkSpaceID, "ws-1234");
-  EXPECT_EQ(d.IngestRoleArn, std::string(kARN) + "amp-ingest");
-  EXPECT_EQ(d.QueryRoleArn, std::string(kARN) + "amp-query");
-  EXPECT_EQ(d.AMPRegion, "us-east-1");
-  EXPECT_EQ(d.ArchiveDirectory, "");
 }
 
 TEST_F(InterviewsTest, EKSDeclinedStillAsksTheClusterAndTurnsEverythingOff) {
-  Replay r = replay(askEKS, testdata("eks_declined.answers"), kFlags);
-  EXPECT_EQ(r.transcript, testdata("eks_declined.txt"));
+  Replay r = replayScript(askEKS, "eks_declined", kFlags, eksLayout);
   const ConfigData& d = r.data;
   EXPECT_EQ(d.EFSFilesystemID, "fs-0123abcd");
   EXPECT_EQ(d.ClusterName, "prod-eks");
@@ -193,48 +147,21 @@ TEST_F(InterviewsTest, EKSWithoutCertificatesGeneratesThem) {
 }
 
 TEST_F(InterviewsTest, GKEFullPathWithCustomSuperUser) {
-  Replay r = replay(askGKE, testdata("gke_full.answers"), kCustomSuperUser);
-  EXPECT_EQ(r.transcript, testdata("gke_full.txt"));
+  Replay r = replayScript(askGKE, "gke_full", kCustomSuperUser, gkeLayout);
   const ConfigData& d = r.data;
   EXPECT_EQ(d.SuperUserName, "ops@example.com");
   EXPECT_EQ(d.SuperUserPassword, "czNjcmV0IHBhc3M=");
-  EXPECT_EQ(d.NFSServerAddress, "10.0.0.2");
-  EXPECT_FALSE(d.HA);
-  EXPECT_EQ(d.Size, "M");
   EXPECT_EQ(d.RegistryType, "jfrog");
-  EXPECT_EQ(d.JfrogEndpoint, "vemox.jfrog.io");
-  EXPECT_EQ(d.JfrogUserName, "jfuser");
-  EXPECT_EQ(d.JfrogUserPassword, "amZwYXNz");
-  EXPECT_TRUE(d.ExternalDatabseEnabled);
-  EXPECT_EQ(d.DatabaseEndpoint, "10.0.0.5");
   EXPECT_TRUE(d.CertsEnable);
-  EXPECT_FALSE(d.GenerateSelfSignedCerts);
   EXPECT_EQ(d.ConsoleCertificate, testCertificates().certBase64);
-  EXPECT_EQ(d.ConsoleKey, testCertificates().keyBase64);
-  EXPECT_FALSE(d.ExternalLB);
-  EXPECT_TRUE(d.IrsaRoleEnabled);
-  EXPECT_EQ(d.IrsaRoleArn, gcp("edge@my-project.iam."));
   EXPECT_TRUE(d.MoreadvancedConfigEnabled);
-  EXPECT_TRUE(d.BackupRestoreEnabled);
-  EXPECT_FALSE(d.Restore);
-  EXPECT_EQ(d.BucketName, "vemox-gcs-backups");
-  EXPECT_EQ(d.Region, "us-central1");
-  EXPECT_EQ(d.BackupRoleARN, gcp("velero@my-project.iam."));
-  EXPECT_EQ(d.GkeStorageAccountKey, "c3RvcmFnZWtleQ==");
-  EXPECT_EQ(d.TsdbBackupBucket, "vemox-tsdb");
-  EXPECT_EQ(d.TsdbBackupBucketRegion, "us-central1");
-  EXPECT_EQ(d.TsdbBackupRoleARN, std::string(kARN) + "tsdb-backup");
   EXPECT_TRUE(d.NamespaceLabelsEnabled);
   EXPECT_TRUE(d.NamespaceLabels.empty());
-  ASSERT_EQ(d.Tolerations.size(), 2u);
-  EXPECT_EQ(d.Tolerations[0].Key, "gpu");
-  EXPECT_EQ(d.Tolerations[1].Effect, "PreferNoSchedule");
   EXPECT_FALSE(d.KarepnterEnabled);
 }
 
 TEST_F(InterviewsTest, GKEDeclinedStoresSizeSAlthoughTheQuestionOffersM) {
-  Replay r = replay(askGKE, testdata("gke_declined.answers"), kFlags);
-  EXPECT_EQ(r.transcript, testdata("gke_declined.txt"));
+  Replay r = replayScript(askGKE, "gke_declined", kFlags, gkeLayout);
   const ConfigData& d = r.data;
   EXPECT_EQ(d.NFSServerAddress, "10.0.0.2");
   EXPECT_TRUE(d.HA);
@@ -257,36 +184,20 @@ TEST_F(InterviewsTest, GKEWithoutOwnCertificatesGeneratesThem) {
 }
 
 TEST_F(InterviewsTest, BaremetalFullPath) {
-  Replay r = replay(askBaremetal, testdata("baremetal_full.answers"), kFlags);
-  EXPECT_EQ(r.transcript, testdata("baremetal_full.txt"));
+  Replay r = replayScript(askBaremetal, "baremetal_full", kFlags, airgapLayout);
   const ConfigData& d = r.data;
-  EXPECT_EQ(d.StarDomain, "ctl.example.com");
   EXPECT_TRUE(d.advancedConfigEnabled);
-  EXPECT_TRUE(d.HA);
-  EXPECT_EQ(d.Size, "S");
-  EXPECT_FALSE(d.GenerateSelfSignedCerts);
-  EXPECT_EQ(d.ConsoleCertificate, testCertificates().certBase64);
-  EXPECT_EQ(d.ConsoleKey, testCertificates().keyBase64);
   EXPECT_TRUE(d.MoreadvancedConfigEnabled);
-  EXPECT_TRUE(d.Restore);
-  EXPECT_EQ(d.RestoreFolderName, "backup-7");
-  EXPECT_EQ(d.BucketName, "airgap-backups");
-  EXPECT_EQ(d.Region, "local-1");
+  EXPECT_EQ(d.ConsoleCertificate, testCertificates().certBase64);
   EXPECT_EQ(d.BackupRoleARN, "");
   ASSERT_EQ(d.NamespaceLabels.size(), 1u);
   EXPECT_EQ(d.NamespaceLabels[0].Key, "env");
-  ASSERT_EQ(d.Tolerations.size(), 1u);
-  EXPECT_EQ(d.Tolerations[0].Key, "node-role");
-  EXPECT_EQ(d.Tolerations[0].Operator, "Equal");
-  EXPECT_EQ(d.Tolerations[0].Value, "infra");
-  EXPECT_EQ(d.Tolerations[0].Effect, "NoSchedule");
   EXPECT_FALSE(d.CertsEnable);
   EXPECT_FALSE(d.CustomRegistryEnabled);
 }
 
 TEST_F(InterviewsTest, BaremetalDeclinedIsNotHighlyAvailable) {
-  Replay r = replay(askBaremetal, testdata("baremetal_declined.answers"), kFlags);
-  EXPECT_EQ(r.transcript, testdata("baremetal_declined.txt"));
+  Replay r = replayScript(askBaremetal, "baremetal_declined", kFlags, airgapLayout);
   EXPECT_FALSE(r.data.HA);
   EXPECT_EQ(r.data.Size, "S");
   EXPECT_TRUE(r.data.GenerateSelfSignedCerts);

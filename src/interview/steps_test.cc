@@ -5,12 +5,12 @@
 #include <string>
 
 #include "console/memory_streams.h"
-#include "interview/testing.h"
 #include "settings/settings.h"
+#include "support/golden.h"
 
 namespace {
 
-using interview_testing::replaceAll;
+using test_support::fillPlaceholders;
 
 // Collects standard error into the shared transcript with every line feed shown as "~", so that
 // a transcript pins the stream of each spacing line as well as its place.
@@ -39,11 +39,8 @@ struct Dialogue {
   Console console;
 };
 
-// Expected transcripts name the documentation site as "@docs@".
-std::string expected(std::string text) {
-  return replaceAll(std::move(text), "@docs@",
-                    std::string(settings::docsBaseURL) + "/selfhosted/setupsmith_parameters/");
-}
+// Expected transcripts name the documentation site as "@docsBaseURL@".
+std::string expected(const std::string& text) { return fillPlaceholders(text); }
 
 constexpr char kFQDNPrompt[] = "Provide a fully qualified domain name (FQDN) for the controller : ";
 
@@ -79,7 +76,7 @@ constexpr char kGKESize[] =
     "(default: M): ";
 constexpr char kSizeRefusal[] =
     "Invalid size. Please enter 'S', 'M', or 'L'.\n"
-    "Visit [@docs@#controller-size] for more info\n";
+    "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#controller-size] for more info\n";
 
 struct SizeCase {
   const char* name;
@@ -204,7 +201,8 @@ TEST(BackupRestoreTest, GKEWithoutRestoreAsksForAServiceAccount) {
                      " Provide the backup bucket region : ~\n" +
                      identity +
                      "Invalid GKE service account. Please enter a valid service account.\n"
-                     "Visit [@docs@#backup-iam-role-arn] for more info.\n" +
+                     "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#backup-iam-role-arn] "
+                     "for more info.\n" +
                      identity + "~\n"));
 }
 
@@ -375,8 +373,9 @@ TEST(AdvancedConfigTest, DeclinedGivesThePlatformsDefaultsAfterItsOwnHelpLine) {
     EXPECT_EQ(data.HA, c.ha);
     EXPECT_EQ(data.Size, "S");
     EXPECT_TRUE(data.GenerateSelfSignedCerts);
-    EXPECT_EQ(d.transcript, expected(prompt + kBoolRefusal + "Visit [@docs@" + c.anchor +
-                                     "] for more info.\n" + prompt + "~\n"));
+    EXPECT_EQ(d.transcript, expected(prompt + kBoolRefusal +
+                                     "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/" +
+                                     c.anchor + "] for more info.\n" + prompt + "~\n"));
   }
 }
 
@@ -398,7 +397,9 @@ TEST(MoreAdvancedConfigTest, OneGateForEveryPlatform) {
     EXPECT_EQ(askMoreAdvancedConfig(d.console, data), enabled) << answers;
     EXPECT_EQ(data.MoreadvancedConfigEnabled, enabled) << answers;
     std::string refused = enabled ? prompt + kBoolRefusal +
-                                        "Visit [@docs@#more-advanced-configurations] for more "
+                                        "Visit "
+                                        "[@docsBaseURL@/selfhosted/setupsmith_parameters/"
+                                        "#more-advanced-configurations] for more "
                                         "info.\n"
                                   : "";
     EXPECT_EQ(d.transcript, expected(refused + prompt + "~\n")) << answers;
@@ -420,7 +421,7 @@ TEST(ExternalDatabaseTest, EKSTakesAnRDSHostAndGKEAPrivateAddress) {
        "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"
        " Provide the private IP address of the database instance : "
        "Invalid IP address. Please enter a valid IP address.\n"
-       "Visit [@docs@#database-host] for more info.\n"
+       "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#database-host] for more info.\n"
        " Provide the private IP address of the database instance : ~\n"},
       {Platform::kGKE, "no\n", "",
        "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"},
@@ -445,10 +446,14 @@ TEST(HasCertificatesTest, SetsOnlyCertsEnable) {
   EXPECT_TRUE(askHasCertificates(d.console, data));
   EXPECT_TRUE(data.CertsEnable);
   EXPECT_FALSE(data.GenerateSelfSignedCerts);
-  EXPECT_EQ(d.transcript, expected(prompt + kBoolRefusal +
-                                   "Visit [@docs@#ssl-certificates-configuration] for more "
-                                   "info.\n" +
-                                   prompt + "~\n"));
+  EXPECT_EQ(
+      d.transcript,
+      expected(
+          prompt + kBoolRefusal +
+          "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#ssl-certificates-configuration] "
+          "for more "
+          "info.\n" +
+          prompt + "~\n"));
 }
 
 TEST(IrsaTest, EKSAsksForAnIAMRoleAndGKEForAServiceAccount) {
@@ -468,7 +473,7 @@ TEST(IrsaTest, EKSAsksForAnIAMRoleAndGKEForAServiceAccount) {
            "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
            std::string(settings::gcpServiceAccountDomain) +
            "): Invalid GKE service account. Please enter a valid service account.\n"
-           "Visit [@docs@#irsa-role-arn] for more info.\n"
+           "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#irsa-role-arn] for more info.\n"
            " Provide the IRSA service account arn :  (e.g., "
            "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
            std::string(settings::gcpServiceAccountDomain) + "): ~\n"},

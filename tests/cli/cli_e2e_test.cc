@@ -1,131 +1,35 @@
 // setupsmith's command line through the built program: help texts, error reports and exit
 // statuses byte for byte on both streams and in their interleaving, and completion in real
 // shells (bash with bash-completion, zsh, fish) with the program first on PATH.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "settings/settings.h"
-
-extern char** environ;
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/run.h"
+#include "support/scripts.h"
+#include "support/terminal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Ending;
+using test_support::fillPlaceholders;
+using test_support::kInputEnded;
+using test_support::kProgram;
+using test_support::Launch;
+using test_support::onScreen;
+using test_support::TempDir;
+using test_support::TerminalSession;
 
 // ---------------------------------------------------------------------------------------------
-// Running a program
-
-struct Options {
-  std::string program = SETUPSMITH_PROGRAM;
-  std::string argv0 = SETUPSMITH_PROGRAM;
-  std::vector<std::string> env;  // "NAME=value" entries replacing or adding to ours
-  fs::path directory = fs::current_path();
-  std::string input;
-};
-
-struct Streams {
-  int status = -1;  // the exit status; -1 when the program was killed or did not finish
-  std::string first, second;
-};
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> result;
-  for (std::string& s : strings) result.push_back(s.data());
-  result.push_back(nullptr);
-  return result;
-}
-
-std::vector<std::string> environment(const std::vector<std::string>& overrides) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    bool replaced = false;
-    for (const std::string& o : overrides) {
-      if (text.starts_with(o.substr(0, o.find('=') + 1))) replaced = true;
-    }
-    if (!replaced) env.emplace_back(text);
-  }
-  env.insert(env.end(), overrides.begin(), overrides.end());
-  return env;
-}
-
-// Runs the program; its standard output goes to `first`, its standard error to `second`, or to
-// `first` as well when `shared`.
-Streams spawn(const Options& options, const std::vector<std::string>& args, bool shared) {
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe";
-    return {};
-  }
-  std::vector<std::string> argv = {options.argv0};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = environment(options.env);
-  std::vector<char*> argp = pointers(argv), envp = pointers(env);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(options.directory.c_str()) != 0) _exit(126);
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(shared ? out[1] : err[1], 2);
-    execve(options.program.c_str(), argp.data(), envp.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (!options.input.empty() && write(in[1], options.input.data(), options.input.size()) < 0) {
-    ADD_FAILURE() << "write to the program's input";
-  }
-  close(in[1]);
-
-  Streams result;
-  struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.first, &result.second};
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  int open = 2;
-  bool late = false;
-  while (open > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      late = true;
-      break;
-    }
-    if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[65536];
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (const auto& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  if (late) kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_FALSE(late) << options.program << " did not finish";
-  if (!late && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
+// Running the program
 
 struct Outcome {
   int status = -1;
@@ -133,24 +37,19 @@ struct Outcome {
   std::string transcript;  // both streams through one pipe, in the order written
 };
 
-// Runs setupsmith twice, once with a pipe per stream and once with one pipe for both.
-Outcome run(const std::vector<std::string>& args, const Options& options = {}) {
-  Streams apart = spawn(options, args, false);
-  Streams together = spawn(options, args, true);
+// Runs setupsmith with `args` twice, once with a pipe per stream and once with one pipe for both.
+Outcome run(const std::vector<std::string>& args, Launch launch = {}) {
+  launch.args = args;
+  Ending apart = test_support::run(launch);
+  launch.sharedPipe = true;
+  Ending together = test_support::run(launch);
   EXPECT_EQ(apart.status, together.status);
-  return {apart.status, apart.first, apart.second, together.first};
+  return {apart.status, apart.out, apart.err, together.out};
 }
 
 std::string label(const std::vector<std::string>& args) {
   std::string text = "setupsmith";
   for (const std::string& arg : args) text += " [" + arg + "]";
-  return text;
-}
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
   return text;
 }
 
@@ -179,33 +78,33 @@ Available Commands:
 
 Flags:
   -u, --custom-super-user   Provide custom super-user name and password
-@HELP@  -o, --output string       Output path for the YAML file (default "config.yaml")
+@helpFlag@  -o, --output string       Output path for the YAML file (default "config.yaml")
 
 Use "setupsmith [command] --help" for more information about a command.
 )";
 
-const std::string kRootUsage =
-    replaceAll(kRootUsageTemplate, "@HELP@", "  -h, --help                help for setupsmith\n");
+const std::string kRootUsage = fillPlaceholders(
+    kRootUsageTemplate, {{"helpFlag", "  -h, --help                help for setupsmith\n"}});
 // The root's usage where the root is not the command executed: no -h/--help row.
-const std::string kRootUsageWithoutHelpFlag = replaceAll(kRootUsageTemplate, "@HELP@", "");
+const std::string kRootUsageWithoutHelpFlag =
+    fillPlaceholders(kRootUsageTemplate, {{"helpFlag", ""}});
 const std::string kRootHelp = kRootLong + "\n\n" + kRootUsage;
 
 constexpr char kPlatformUsageTemplate[] = R"(Usage:
-  setupsmith @NAME@ [flags]
+  setupsmith @command@ [flags]
 
 Flags:
-  -h, --help              help for @NAME@
+  -h, --help              help for @command@
   -o, --output string     Output path for the YAML file (default "config.yaml")
       --password string   Super-user password
-      --username string   Super-user name (default "@USER@")
+      --username string   Super-user name (default "@defaultSuperUserName@")
 
 Global Flags:
   -u, --custom-super-user   Provide custom super-user name and password
 )";
 
-std::string platformUsage(std::string_view name) {
-  return replaceAll(replaceAll(kPlatformUsageTemplate, "@NAME@", name), "@USER@",
-                    settings::defaultSuperUserName);
+std::string platformUsage(const std::string& name) {
+  return fillPlaceholders(kPlatformUsageTemplate, {{"command", name}});
 }
 
 const std::string kEKSUsage = platformUsage("eks");
@@ -272,9 +171,6 @@ Global Flags:
   -o, --output string       Output path for the YAML file (default "config.yaml")
 )";
 
-constexpr char kInputEnded[] =
-    "setupsmith: input ended before the interview was complete; no file was written\n";
-
 // ---------------------------------------------------------------------------------------------
 // Help and the version line
 
@@ -327,26 +223,14 @@ TEST(Root, AloneHelpThenTheDocumentationLine) {
 }
 
 TEST(Root, DocumentationLineInBlueOnATerminal) {
-  int terminal;
-  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("TERM", "xterm", 1);
-    unsetenv("NO_COLOR");
-    execl(SETUPSMITH_PROGRAM, "setupsmith", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string screen;
-  char buffer[4096];
-  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
-  close(terminal);
-  int status;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  TerminalSession terminal(test_support::TerminalLaunch{.environment = {"TERM=xterm", "NO_COLOR"}});
+  ASSERT_TRUE(terminal.started());
+  int status = terminal.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // The colour sequence comes before the line feed that opens the text.
   std::string expected = kRootHelp + "\x1b[34m\nFor detailed documentation, visit: " +
                          std::string(settings::docsBaseURL) + "/selfhosted/setupsmith\x1b[0m\n";
-  EXPECT_EQ(screen, replaceAll(expected, "\n", "\r\n"));
+  EXPECT_EQ(terminal.output, onScreen(expected));
 }
 
 TEST(Version, PrintsTheVersionLine) {
@@ -360,8 +244,7 @@ TEST(Version, PrintsTheVersionLine) {
 }
 
 TEST(ProgramName, AlwaysSetupsmith) {
-  Options renamed;
-  renamed.argv0 = "/opt/tools/other-name";
+  const Launch renamed = {.argv0 = "/opt/tools/other-name"};
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"-h"}, {"eks", "-h"}, {"airgap"}, {"eks", "-o"}, {"help", "x"}, {"completion"}}) {
     Outcome usual = run(args), outcome = run(args, renamed);
@@ -498,31 +381,18 @@ TEST(Interviews, RunWhateverWordsFollow) {
                                                                 {"baremetal"},
                                                                 {"--username", "x", "baremetal"},
                                                                 {"eks", "--", "-o", "x"}}) {
-    fs::path directory = fs::temp_directory_path() / ("cli_e2e_" + std::to_string(getpid()));
-    fs::create_directories(directory);
-    Options options;
-    options.directory = directory;
-    Outcome outcome = run(args, options);
+    TempDir dir;
+    Outcome outcome = run(args, {.directory = dir.path});
     EXPECT_EQ(outcome.status, 2) << label(args);
     EXPECT_TRUE(outcome.err.ends_with(kInputEnded)) << label(args) << "\n" << outcome.err;
     EXPECT_FALSE(outcome.out.empty()) << "the first question is asked: " << label(args);
-    EXPECT_TRUE(fs::is_empty(directory)) << "no file is written: " << label(args);
-    fs::remove_all(directory);
+    EXPECT_TRUE(fs::is_empty(dir.path)) << "no file is written: " << label(args);
   }
 }
 
 // Every way of writing -o/--output reaches the document writer; the last one given counts.
 TEST(Interviews, OutputFlagFormsReachTheWriter) {
-  fs::path directory = fs::temp_directory_path() / ("cli_output_" + std::to_string(getpid()));
-  fs::create_directories(directory);
-  std::string answers;
-  {
-    FILE* file = fopen(SETUPSMITH_BAREMETAL_ANSWERS, "r");
-    ASSERT_NE(file, nullptr) << SETUPSMITH_BAREMETAL_ANSWERS;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) answers.append(buffer, n);
-    fclose(file);
-  }
+  const std::string answers = test_support::testdata("baremetal_declined.answers");
   const struct {
     std::vector<std::string> args;
     const char* folder;  // where the document must be, under `directory`
@@ -534,22 +404,19 @@ TEST(Interviews, OutputFlagFormsReachTheWriter) {
       {{"baremetal", "-o", "a/out", "-o", "b/out"}, "b/out"},
   };
   for (const auto& c : cases) {
-    Options options;
-    options.directory = directory;
-    options.input = answers;
-    Streams streams = spawn(options, c.args, true);
-    EXPECT_EQ(streams.status, 0) << label(c.args) << "\n" << streams.first;
+    TempDir dir;
+    Ending ending = test_support::run(
+        {.args = c.args, .input = answers, .directory = dir.path, .sharedPipe = true});
+    EXPECT_EQ(ending.status, 0) << label(c.args) << "\n" << ending.out;
     size_t documents = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
       if (entry.is_regular_file()) {
         ++documents;
-        EXPECT_EQ(entry.path().parent_path(), directory / c.folder) << label(c.args);
+        EXPECT_EQ(entry.path().parent_path(), dir.path / c.folder) << label(c.args);
       }
     }
     EXPECT_EQ(documents, 1u) << label(c.args);
-    for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
   }
-  fs::remove_all(directory);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -558,32 +425,34 @@ TEST(Interviews, OutputFlagFormsReachTheWriter) {
 class Completion : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("cli_completion_" + std::to_string(getpid()));
+    dir_ = std::make_unique<TempDir>();
+    root_ = dir_->path;
     fs::create_directories(root_ / "bin");
     fs::create_directories(root_ / "work");
-    fs::create_symlink(SETUPSMITH_PROGRAM, root_ / "bin" / "setupsmith");
-    FILE* file = fopen((root_ / "work" / "answers.yaml").c_str(), "w");
-    fclose(file);
+    fs::create_symlink(kProgram, root_ / "bin" / "setupsmith");
+    test_support::writeFile(root_ / "work" / "answers.yaml", "");
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
+  static void TearDownTestSuite() { dir_.reset(); }
 
   // Runs `shell` with `args` in the work folder, with the program first on PATH.
   static std::string inShell(const std::string& shell, const std::vector<std::string>& args) {
-    Options options;
-    options.program = shell;
-    options.argv0 = fs::path(shell).filename();
-    options.directory = root_ / "work";
     const char* path = getenv("PATH");
-    options.env = {"PATH=" + (root_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
-                   "HOME=" + root_.string()};
-    Streams streams = spawn(options, args, false);
-    EXPECT_EQ(streams.status, 0) << shell << "\n" << streams.second;
-    return streams.first;
+    Ending ending = test_support::run(
+        {.args = args,
+         .directory = root_ / "work",
+         .environment = {"PATH=" + (root_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
+                         "HOME=" + root_.string()},
+         .program = shell,
+         .argv0 = fs::path(shell).filename()});
+    EXPECT_EQ(ending.status, 0) << shell << "\n" << ending.err;
+    return ending.out;
   }
 
+  static std::unique_ptr<TempDir> dir_;
   static fs::path root_;
 };
 
+std::unique_ptr<TempDir> Completion::dir_;
 fs::path Completion::root_;
 
 const std::string kShells = SETUPSMITH_CLI_SHELLS;

@@ -7,16 +7,29 @@
 #include <yaml-cpp/yaml.h>
 
 #include "pki/base64.h"
-#include "run.h"
-#include "scripts.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/scripts.h"
 
 namespace faults {
 namespace {
 
 namespace fs = std::filesystem;
-using interview_testing::readFile;
-using interview_testing::replaceAll;
-using interview_testing::TempDir;
+using test_support::answers;
+using test_support::commandLine;
+using test_support::Ending;
+using test_support::everythingUnder;
+using test_support::expectedDocument;
+using test_support::joined;
+using test_support::occurrences;
+using test_support::readFile;
+using test_support::replaceAll;
+using test_support::run;
+using test_support::Script;
+using test_support::script;
+using test_support::TempDir;
+using test_support::testdata;
+using test_support::trustTestRoot;
 
 struct Hostile {
   const char* name;
@@ -54,37 +67,55 @@ enum class Expect {
 struct PromptCase {
   const char* name;
   const char* script;
-  /// The line of the script (from 1) whose prompt gets the hostile answer.
-  size_t line;
+  /// Words of the question that gets the hostile answer: the first question of the script whose
+  /// prompt holds them.
+  const char* question;
   Expect expect;
 };
 
-void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.script << " line " << c.line; }
+void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.script << ": " << c.question; }
 
 const PromptCase kPrompts[] = {
-    {"fqdn", "eks_full", 1, Expect::kRefused},
-    {"efs_id", "eks_full", 2, Expect::kRefused},
-    {"iam_role_arn", "eks_full", 3, Expect::kRefused},
-    {"cluster_name", "eks_full", 4, Expect::kWord},
-    {"subnet_ids", "eks_full", 6, Expect::kRefused},
-    {"yes_no", "eks_full", 7, Expect::kRefused},
-    {"size", "eks_full", 9, Expect::kRefused},
-    {"registry_type", "eks_full", 12, Expect::kRefused},
-    {"ecr_endpoint", "eks_full", 14, Expect::kRefused},
-    {"database_endpoint", "eks_full", 18, Expect::kRefused},
-    {"certificate", "eks_full", 21, Expect::kRefused},
-    {"private_key", "eks_full", 22, Expect::kRefused},
-    {"opensearch_endpoint", "eks_full", 24, Expect::kRefused},
-    {"opensearch_user", "eks_full", 25, Expect::kWord},
-    {"opensearch_password", "eks_full", 26, Expect::kPassword},
-    {"cluster_endpoint", "eks_full", 33, Expect::kRefused},
-    {"toleration_count", "eks_full", 57, Expect::kDefault},
-    {"toleration_operator", "eks_full", 59, Expect::kRefused},
-    {"email", "gke_full", 2, Expect::kRefused},
-    {"super_user_password", "gke_full", 3, Expect::kPassword},
-    {"ip_address", "gke_full", 4, Expect::kRefused},
-    {"service_account", "gke_full", 20, Expect::kRefused},
+    {"fqdn", "eks_full", "fully qualified domain name (FQDN) for the controller", Expect::kRefused},
+    {"efs_id", "eks_full", "EFS filesystem id", Expect::kRefused},
+    {"iam_role_arn", "eks_full", "EFS role arn", Expect::kRefused},
+    {"cluster_name", "eks_full", "EKS cluster name", Expect::kWord},
+    {"subnet_ids", "eks_full", "subnet ID's for the load balancer", Expect::kRefused},
+    {"yes_no", "eks_full", "enable advanced configuration", Expect::kRefused},
+    {"size", "eks_full", "size of your controller deployment", Expect::kRefused},
+    {"registry_type", "eks_full", "registry type (ecr/jfrog)", Expect::kRefused},
+    {"ecr_endpoint", "eks_full", "AWS ECR endpoint", Expect::kRefused},
+    {"database_endpoint", "eks_full", "RDS endpoint", Expect::kRefused},
+    {"certificate", "eks_full", "base64 encoded FQDN certificate", Expect::kRefused},
+    {"private_key", "eks_full", "base64 encoded FQDN private key", Expect::kRefused},
+    {"opensearch_endpoint", "eks_full", "OpenSearch endpoint", Expect::kRefused},
+    {"opensearch_user", "eks_full", "OpenSearch user name", Expect::kWord},
+    {"opensearch_password", "eks_full", "OpenSearch password", Expect::kPassword},
+    {"cluster_endpoint", "eks_full", "EKS cluster endpoint", Expect::kRefused},
+    {"toleration_count", "eks_full", "How many tolerations", Expect::kDefault},
+    {"toleration_operator", "eks_full", "pod toleration operator", Expect::kRefused},
+    {"email", "gke_full", "ops console user name", Expect::kRefused},
+    {"super_user_password", "gke_full", "ops console user password", Expect::kPassword},
+    {"ip_address", "gke_full", "Filestore NFS IP address", Expect::kRefused},
+    {"service_account", "gke_full", "IRSA service account arn", Expect::kRefused},
 };
+
+// The line (from 0) of `lines`, the answers of `s`, that answers the first question whose prompt
+// holds `question`: the fewest answers after which that prompt has been shown. (A question that
+// takes its default when the input ends shows the next one too, so it must not come right before
+// the one sought.) All of `lines` when no question holds it.
+size_t answerLine(const Script& s, const std::vector<std::string>& lines,
+                  std::string_view question) {
+  for (size_t kept = 0; kept < lines.size(); ++kept) {
+    TempDir dir;
+    Ending ending = run({.args = commandLine(s, (dir.path / "out").string()),
+                         .input = joined({lines.begin(), lines.begin() + static_cast<long>(kept)}),
+                         .directory = dir.path,
+                         .environment = trustTestRoot()});
+    if (ending.out.find(question) != std::string::npos) return kept;
+  }
+  return lines.size();
+}
 
 std::string trimmed(const std::string& text) {
   size_t first = text.find_first_not_of(" \t");
@@ -126,7 +157,9 @@ TEST_P(HostileAnswers, AreRefusedOrStoredExactly) {
   const PromptCase& c = GetParam();
   const Script& s = script(c.script);
   const std::vector<std::string> lines = answers(s);
-  const std::string& original = lines[c.line - 1];
+  const size_t line = answerLine(s, lines, c.question);
+  ASSERT_LT(line, lines.size()) << "no question of " << s.name << " holds " << c.question;
+  const std::string& original = lines[line];
   for (const Hostile& h : kHostile) {
     SCOPED_TRACE(h.name);
     TempDir dir;
@@ -134,9 +167,9 @@ TEST_P(HostileAnswers, AreRefusedOrStoredExactly) {
     std::vector<std::string> input = lines;
     const std::string typed = h.typed(trimmed(original));
     if (c.expect == Expect::kRefused) {
-      input.insert(input.begin() + static_cast<long>(c.line - 1), typed);
+      input.insert(input.begin() + static_cast<long>(line), typed);
     } else {
-      input[c.line - 1] = typed;
+      input[line] = typed;
     }
     Ending ending = run({.args = commandLine(s, out.string()),
                          .input = joined(input),
@@ -154,9 +187,8 @@ TEST_P(HostileAnswers, AreRefusedOrStoredExactly) {
       case Expect::kDefault: {
         EXPECT_EQ(written, expected);
         const std::string message = "Invalid input, using default value: ";
-        EXPECT_EQ(
-            occurrences(ending.out, message),
-            occurrences(interview_testing::testdata(std::string(c.script) + ".txt"), message) + 1);
+        EXPECT_EQ(occurrences(ending.out, message),
+                  occurrences(testdata(std::string(c.script) + ".txt"), message) + 1);
         break;
       }
       case Expect::kWord:

@@ -3,13 +3,25 @@
 // leaves nothing behind: no document, no temporary file, no directory.
 #include <gtest/gtest.h>
 
-#include "run.h"
-#include "scripts.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/scripts.h"
 
 namespace faults {
 namespace {
 
-using interview_testing::TempDir;
+using test_support::allScripts;
+using test_support::answers;
+using test_support::commandLine;
+using test_support::Ending;
+using test_support::everythingUnder;
+using test_support::joined;
+using test_support::kInputEnded;
+using test_support::occurrences;
+using test_support::run;
+using test_support::Script;
+using test_support::TempDir;
+using test_support::trustTestRoot;
 
 class InputEnds : public testing::TestWithParam<Script> {};
 

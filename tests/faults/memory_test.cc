@@ -4,15 +4,26 @@
 // one-line certificate prompt. The interview then goes on and writes its usual document.
 #include <gtest/gtest.h>
 
-#include "run.h"
-#include "scripts.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/scripts.h"
 
 namespace faults {
 namespace {
 
 namespace fs = std::filesystem;
-using interview_testing::readFile;
-using interview_testing::TempDir;
+using test_support::answers;
+using test_support::commandLine;
+using test_support::Ending;
+using test_support::everythingUnder;
+using test_support::expectedDocument;
+using test_support::joined;
+using test_support::readFile;
+using test_support::run;
+using test_support::Script;
+using test_support::script;
+using test_support::TempDir;
+using test_support::trustTestRoot;
 
 struct RefusalCase {
   const char* name;
@@ -50,7 +61,7 @@ class RefusedAnswers : public testing::TestWithParam<RefusalCase> {
                          .input = joined(lines),
                          .directory = dir.path,
                          .environment = environment,
-                         .measurePeak = true});
+                         .peakLauncher = SETUPSMITH_PEAK_LAUNCHER});
     EXPECT_EQ(ending.status, 0) << ending.err.substr(0, 2000);
     std::vector<fs::path> files = everythingUnder(out);
     EXPECT_EQ(files.size(), 1u);

@@ -13,15 +13,26 @@
 #include <map>
 
 #include "document/document_path.h"
-#include "run.h"
-#include "scripts.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/scripts.h"
 
 namespace faults {
 namespace {
 
 namespace fs = std::filesystem;
-using interview_testing::readFile;
-using interview_testing::TempDir;
+using test_support::answers;
+using test_support::commandLine;
+using test_support::Ending;
+using test_support::everythingUnder;
+using test_support::expectedDocument;
+using test_support::joined;
+using test_support::occurrences;
+using test_support::readFile;
+using test_support::run;
+using test_support::Script;
+using test_support::script;
+using test_support::TempDir;
 
 // Permission bits refuse nothing to root, whose two capabilities override them. A test running as
 // root runs the program without them, dropped from the bounding set so that exec cannot give them

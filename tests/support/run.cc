@@ -1,5 +1,6 @@
-#include "run.h"
+#include "support/run.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,20 +14,30 @@
 
 extern char** environ;
 
-namespace faults {
-namespace fs = std::filesystem;
+namespace test_support {
+namespace {
 
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+std::string_view nameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+}  // namespace
+
+const char* const kProgram = SETUPSMITH_PROGRAM;
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
   std::vector<std::string> env;
-  auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry(*e);
-    bool replaced = false;
-    for (const std::string& added : extra) replaced = replaced || name(added) == name(entry);
-    if (!replaced) env.push_back(entry);
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  for (const std::string& change : changes) {
+    std::erase_if(env, [&](const std::string& entry) { return nameOf(entry) == nameOf(change); });
+    if (change.find('=') != std::string::npos) env.push_back(change);
   }
-  env.insert(env.end(), extra.begin(), extra.end());
   return env;
+}
+
+std::vector<char*> execArguments(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 Ending run(const Launch& launch) {
@@ -35,28 +46,29 @@ Ending run(const Launch& launch) {
       pipe2(peak, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
   }
-  std::vector<std::string> argv = {SETUPSMITH_PROGRAM};
-  if (launch.measurePeak) argv.insert(argv.begin(), SETUPSMITH_PEAK_LAUNCHER);
+  const std::string program = launch.program.empty() ? kProgram : launch.program;
+  std::vector<std::string> argv = {launch.argv0.empty() ? program : launch.argv0};
   argv.insert(argv.end(), launch.args.begin(), launch.args.end());
+  std::string file = program;
+  if (!launch.peakLauncher.empty()) {
+    argv.insert(argv.begin(), launch.peakLauncher);
+    file = launch.peakLauncher;
+  }
   std::vector<std::string> env = environmentWith(launch.environment);
-  std::vector<char*> argp, envp;
-  for (std::string& s : argv) argp.push_back(s.data());
-  for (std::string& s : env) envp.push_back(s.data());
-  argp.push_back(nullptr);
-  envp.push_back(nullptr);
+  std::vector<char*> argp = execArguments(argv), envp = execArguments(env);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
-    dup2(err[1], 2);
-    if (launch.measurePeak) dup2(peak[1], 3);
+    dup2(launch.sharedPipe ? out[1] : err[1], 2);
+    if (!launch.peakLauncher.empty()) dup2(peak[1], 3);
     // The program must meet the signals with their default actions, as from a shell.
     for (int signal : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
-    if (chdir(launch.directory.c_str()) != 0) _exit(126);
+    if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
     if (launch.beforeExec) launch.beforeExec();
-    execve(argp[0], argp.data(), envp.data());
+    execve(file.c_str(), argp.data(), envp.data());
     _exit(127);
   }
   close(in[0]);
@@ -75,11 +87,13 @@ Ending run(const Launch& launch) {
     close(in[1]);
     fds[2].fd = -1;
   }
+  bool late = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
     if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the program did not end within two minutes";
+      ADD_FAILURE() << file << " did not end within two minutes";
       kill(pid, SIGKILL);
+      late = true;
       break;
     }
     if (poll(fds, 3, 1000) <= 0) continue;
@@ -113,18 +127,10 @@ Ending run(const Launch& launch) {
   char report[32] = {};
   if (read(peak[0], report, sizeof report - 1) > 0) ending.peakKiB = std::atol(report);
   close(peak[0]);
+  if (late) return ending;
   if (WIFEXITED(status)) ending.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
   return ending;
 }
 
-std::vector<fs::path> everythingUnder(const fs::path& directory) {
-  std::vector<fs::path> paths;
-  if (!fs::exists(directory)) return paths;
-  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    paths.push_back(entry.path());
-  }
-  return paths;
-}
-
-}  // namespace faults
+}  // namespace test_support

@@ -1,0 +1,127 @@
+#include "support/scripts.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "pki/base64.h"
+#include "pki/testing/test_pki.h"
+#include "support/files.h"
+
+namespace test_support {
+namespace fs = std::filesystem;
+
+void PrintTo(const Script& s, std::ostream* out) { *out << s.name; }
+
+const std::vector<Script>& allScripts() {
+  static const std::vector<Script> scripts = {
+      {"eks_full", {"eks", "--username", "ops@example.com", "--password", "S3cret pass"}},
+      {"eks_declined", {"eks", "--username", "ops@example.com", "--password", "S3cret pass"}},
+      {"gke_full", {"gke", "-u"}},
+      {"gke_declined", {"gke", "--username", "ops@example.com", "--password", "S3cret pass"}},
+      {"baremetal_full",
+       {"baremetal", "--username", "ops@example.com", "--password", "S3cret pass"}},
+      {"baremetal_declined",
+       {"baremetal", "--username", "ops@example.com", "--password", "S3cret pass"}},
+  };
+  return scripts;
+}
+
+const Script& script(std::string_view name) {
+  for (const Script& s : allScripts()) {
+    if (s.name == name) return s;
+  }
+  throw std::invalid_argument(std::string(name));
+}
+
+std::vector<std::string> commandLine(const Script& s, const std::string& out) {
+  std::vector<std::string> args = s.args;
+  args.insert(args.end(), {"-o", out});
+  return args;
+}
+
+fs::path testdataPath(std::string_view name) {
+  return fs::path(SETUPSMITH_INTERVIEW_TESTDATA) / name;
+}
+
+std::vector<Placeholder> scriptPlaceholders(const std::string& archiveDirectory) {
+  const TestCertificates& certs = testCertificates();
+  return {{"archiveDirectory", archiveDirectory},
+          {"consoleCertificate", certs.certBase64},
+          {"consoleKey", certs.keyBase64}};
+}
+
+std::string testdata(std::string_view name, const std::string& archiveDirectory) {
+  return golden(testdataPath(name), scriptPlaceholders(archiveDirectory));
+}
+
+std::vector<std::string> answers(const Script& s) {
+  std::string text = testdata(std::string(s.name) + ".answers");
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string expectedDocument(const Script& s, const std::string& out) {
+  return testdata(std::string(s.name) + ".yaml", out);
+}
+
+namespace {
+
+// The files of TestCertificates, with the directory that holds them.
+struct CertificateFiles {
+  CertificateFiles() {
+    TestCertificateRequest root;
+    root.commonName = "setupsmith test root";
+    root.authority = true;
+    root.validUntil = 2L * 24 * 3600;
+    const TestCertificate authority = makeTestCertificate(root, nullptr);
+    TestCertificateRequest leaf;
+    leaf.commonName = std::string(kFQDN);
+    leaf.dnsNames = {std::string(kFQDN)};
+    leaf.extendedKeyUsages = {"serverAuth"};
+    leaf.validUntil = 24L * 3600;
+    const TestCertificate server = makeTestCertificate(leaf, &authority);
+
+    fs::create_directory(dir.path / "roots");
+    writeFile(dir.path / "ca.pem", authority.certificatePem);
+    certs.caFile = (dir.path / "ca.pem").string();
+    certs.caDir = (dir.path / "roots").string();
+    certs.certBase64 = encodeBase64(server.certificatePem);
+    certs.keyBase64 = encodeBase64(server.keyPem);
+  }
+  TempDir dir;
+  TestCertificates certs;
+};
+
+}  // namespace
+
+const TestCertificates& testCertificates() {
+  static const CertificateFiles files;
+  return files.certs;
+}
+
+std::vector<std::string> trustTestRoot() {
+  const TestCertificates& certs = testCertificates();
+  return {"SSL_CERT_FILE=" + certs.caFile, "SSL_CERT_DIR=" + certs.caDir};
+}
+
+void trustTestRootInThisProcess() {
+  const TestCertificates& certs = testCertificates();
+  setenv("SSL_CERT_FILE", certs.caFile.c_str(), 1);
+  setenv("SSL_CERT_DIR", certs.caDir.c_str(), 1);
+}
+
+}  // namespace test_support

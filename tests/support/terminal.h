@@ -1,0 +1,87 @@
+// A child process on a pseudo-terminal of its own, driven from the test like an operator at a
+// keyboard, with the screen read as a person sees it. The test keeps its own handle on the
+// terminal's far side to read the terminal's settings from outside.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_support {
+
+/// How to start the program on a terminal.
+struct TerminalLaunch {
+  /// The words after the program's name.
+  std::vector<std::string> args;
+  /// The working directory of the child; the test's own when empty.
+  std::filesystem::path directory;
+  /// Changes to the test's own environment, as in `Launch::environment`.
+  std::vector<std::string> environment;
+};
+
+/// A child on a new pseudo-terminal that is its controlling terminal and its three standard
+/// streams. The child meets SIGINT, SIGTERM, SIGQUIT, SIGHUP and SIGPIPE with their default
+/// actions. A child still running when the session goes is killed.
+class TerminalSession {
+ public:
+  /// Runs `body` in the child; the child exits with the value `body` returns.
+  explicit TerminalSession(const std::function<int()>& body);
+  /// Runs the built program in the child as `launch` says.
+  explicit TerminalSession(const TerminalLaunch& launch);
+  /// Kills the child if it still runs, and closes the terminal.
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  /// Whether the terminal was made and the child started.
+  bool started() const;
+  /// The child's process id.
+  pid_t pid() const;
+
+  /// Types `keys` at the terminal, as a person at the keyboard would.
+  void type(std::string_view keys);
+
+  /// Reads the screen into `output` until `text` has appeared in it; false when it has not after
+  /// ten seconds.
+  bool readUntil(std::string_view text);
+
+  /// The terminal's settings as they were before the child started.
+  const termios& initialSettings() const;
+  /// The terminal's settings now; false when they cannot be read.
+  bool currentSettings(termios* settings) const;
+  /// Whether the terminal echoes what is typed.
+  bool echo() const;
+  /// Waits until the terminal's echo is `on`; false when it is not after ten seconds.
+  bool waitForEcho(bool on) const;
+
+  /// Waits for the child to end, reading the screen meanwhile; returns its wait status, or -1
+  /// when it has not ended after ten seconds.
+  int finish();
+
+  /// Closes the terminal from the test's side, as when the operator's connection drops.
+  void hangUp();
+
+  /// Everything read from the screen so far.
+  std::string output;
+
+ private:
+  void start(const std::function<void()>& child);
+  bool pump(int milliseconds);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  termios initial_ = {};
+  bool finished_ = false;
+};
+
+/// Standard output, standard error or the screen of a terminal with every line feed written as
+/// the terminal shows it, "\r\n".
+std::string onScreen(std::string_view text);
+
+}  // namespace test_support
