@@ -88,6 +88,7 @@ class FakeTerminal : public Terminal {
     }
     return step.result;
   }
+  size_t waitingInput() override { return std::exchange(waiting, 0); }
   void echo(std::string_view bytes) override { echoed.append(bytes); }
   int columns() override { return width; }
   bool showsOutput() override { return promptShown; }
@@ -97,6 +98,8 @@ class FakeTerminal : public Terminal {
   bool isTerminal = true;
   /// The width reported.
   int width;
+  /// What waitingInput reports the next time it is asked (then 0 again).
+  size_t waiting = 0;
   /// Whether standard output is this terminal.
   bool promptShown = true;
   /// How many times setting a mode fails (with "no terminal settings") before it succeeds.

@@ -235,6 +235,8 @@ LineEditor::LineEditor(Terminal& terminal) : terminal_(terminal) {}
 void LineEditor::discardTypedAhead() {
   keys_.clear();
   keysUsed_ = 0;
+  echoedUntil_ = 0;
+  kernelEchoed_ = 0;
 }
 
 size_t LineEditor::next(size_t at) const {
@@ -356,6 +358,13 @@ void LineEditor::refresh() {
   terminal_.echo(out);
 }
 
+void LineEditor::echoedByTheTerminal() {
+  shown_ = line_;
+  screenAt_ = line_.size();
+  screenPlace_ = placeOf(line_, line_.size());
+  if (!line_.empty()) pending_ = screenPlace_.column == 0;
+}
+
 void LineEditor::redrawAll() {
   std::string out = "\r\x1b[J";
   out.append(prompt_);
@@ -448,6 +457,7 @@ bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* lin
   if (!mode) throw InputEnded{error};
   // A stop or a resize before this read changes nothing the read has drawn.
   terminal_.takeEvents();
+  kernelEchoed_ = terminal_.waitingInput();
   int columns = terminal_.columns();
   width_ = columns > 0 ? columns : 80;
   prompt_ = terminal_.showsOutput() ? std::string(prompt) : std::string();
@@ -469,10 +479,17 @@ bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* lin
     // redrawn key by key. Runs of text go into the line in one insertion.
     std::string typed;
     bool done = false;
+    bool echoedKeys = false;
     while (!done) {
       Key key;
       std::string_view rest = std::string_view(keys_).substr(keysUsed_);
       if (!parseKey(rest, &key)) break;
+      if ((keysUsed_ < echoedUntil_) != echoedKeys) {
+        apply(Key{KeyAction::kInsert, typed.size()}, typed);
+        typed.clear();
+        if (echoedKeys) echoedByTheTerminal();
+        echoedKeys = !echoedKeys;
+      }
       keysUsed_ += key.length;
       if (key.action == KeyAction::kInsert) {
         typed.append(rest.substr(0, key.length));
@@ -483,6 +500,7 @@ bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* lin
       done = apply(key, rest.substr(0, key.length));
     }
     apply(Key{KeyAction::kInsert, typed.size()}, typed);
+    if (echoedKeys) echoedByTheTerminal();
     if (done) {
       if (ended_) {
         refresh();
@@ -490,7 +508,8 @@ bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* lin
       }
       cursor_ = line_.size();
       refresh();
-      terminal_.echo("\n");
+      // The terminal has already echoed an Enter typed in line mode.
+      if (!echoedKeys) terminal_.echo("\n");
       if (!hidden_ && !line_.empty() && (history_.empty() || history_.back() != line_)) {
         history_.push_back(line_);
         if (history_.size() > kHistoryLimit) history_.erase(history_.begin());
@@ -503,9 +522,10 @@ bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* lin
 
     if (keysUsed_ == keys_.size()) {
       keys_.clear();
-      keysUsed_ = 0;
+      echoedUntil_ = keysUsed_ = 0;
     } else if (keysUsed_ >= kChunk) {
       keys_.erase(0, keysUsed_);
+      echoedUntil_ -= std::min(echoedUntil_, keysUsed_);
       keysUsed_ = 0;
     }
     size_t old = keys_.size();
@@ -515,6 +535,11 @@ bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* lin
     keys_.resize(old + (result == TerminalRead::kBytes ? count : 0));
     switch (result) {
       case TerminalRead::kBytes:
+        if (kernelEchoed_ > 0) {
+          size_t echoed = std::min(count, kernelEchoed_);
+          kernelEchoed_ -= echoed;
+          echoedUntil_ = old + echoed;
+        }
         break;
       case TerminalRead::kNothing:
         gone_ = true;

@@ -91,6 +91,8 @@ class LineEditor {
   void moveTo(Place to, std::string* out);
   /// Brings the screen up to date with the line and the cursor, in one write.
   void refresh();
+  /// Takes the line as the terminal's own echo left it: on the screen, the cursor at its end.
+  void echoedByTheTerminal();
   /// Draws the prompt and the line again on the cursor's row, as after a stop.
   void redrawAll();
 
@@ -100,6 +102,10 @@ class LineEditor {
   // Keys read but not yet applied.
   std::string keys_;
   size_t keysUsed_ = 0;
+  // Keys typed between two reads, while the terminal was in line mode, were echoed by it: those
+  // before this offset in keys_, and the next kernelEchoed_ bytes still to be read.
+  size_t echoedUntil_ = 0;
+  size_t kernelEchoed_ = 0;
 
   // The read in progress.
   std::string prompt_;

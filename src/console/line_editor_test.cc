@@ -398,6 +398,20 @@ TEST(LineEditor, KeysTypedBeyondEnterWaitForTheNextRead) {
   EXPECT_EQ(terminal.entered.size(), 4u) << "each read sets the mode and restores it";
 }
 
+TEST(LineEditor, KeysTheTerminalEchoedInLineModeAreNotDrawnAgain) {
+  // Typed while the program was between two reads: the terminal, in line mode, echoed them.
+  FakeTerminal terminal({"ops@example.com\rnex", "t\r"});
+  terminal.waiting = 19;
+  LineEditor editor(terminal);
+  std::string first, second;
+  ASSERT_TRUE(editor.readLine("Name: ", false, &first));
+  EXPECT_EQ(first, "ops@example.com");
+  EXPECT_EQ(terminal.echoed, "");
+  ASSERT_TRUE(editor.readLine("Next: ", false, &second));
+  EXPECT_EQ(second, "next");
+  EXPECT_EQ(terminal.echoed, "t\n");
+}
+
 TEST(LineEditor, TheTerminalsFailuresEndTheInputNamingThem) {
   FakeTerminal cannotSet({"ok\r"});
   cannotSet.failures = 1;

@@ -235,6 +235,11 @@ class ProcessTerminal : public Terminal {
     return TerminalRead::kFailed;
   }
 
+  size_t waitingInput() override {
+    int count = 0;
+    return ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0 ? static_cast<size_t>(count) : 0;
+  }
+
   void echo(std::string_view bytes) override { FdSink(echoDescriptor()).write(bytes); }
 
   int columns() override {

@@ -50,6 +50,9 @@ class Terminal {
   /// Waits for input and reads at most `size` bytes into `buffer`, setting `*count` for kBytes and
   /// `*error` for kFailed. Never retries by itself after a signal.
   virtual TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) = 0;
+  /// How many bytes have been typed and not yet read. Right after editMode these were typed in
+  /// line mode, and the terminal has already echoed them.
+  virtual size_t waitingInput() = 0;
   /// Writes `bytes` on the terminal itself (the echo of what is typed), whatever standard output
   /// is. A failure to write is not reported.
   virtual void echo(std::string_view bytes) = 0;
