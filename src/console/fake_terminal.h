@@ -32,10 +32,15 @@ struct FakeRead {
     return read;
   }
 
+  /// What the read returns.
   TerminalRead result;
+  /// The bytes of a kBytes read.
   std::string bytes;
+  /// The events an interrupted read leaves.
   TerminalEvents events;
+  /// The width after an interrupted read, 0 for unchanged.
   int columns = 0;
+  /// The error of a failed read.
   std::string error;
 };
 
@@ -50,6 +55,7 @@ class FakeTerminal : public Terminal {
   explicit FakeTerminal(std::vector<FakeRead> reads = {}, int columns = 80)
       : width(columns), reads_(std::move(reads)) {}
 
+  // The Terminal interface, as documented there.
   bool inputIsTerminal() override { return isTerminal; }
   std::unique_ptr<TerminalMode> echoOff(std::string* error) override {
     return enter(Mode::kEchoOff, error);

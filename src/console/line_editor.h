@@ -70,7 +70,9 @@ class LineEditor {
   /// A place on the screen, counted from the start of the prompt's line. A character that ends
   /// at the right margin leaves the place at column 0 of the next row.
   struct Place {
+    /// Rows below the prompt's first.
     int row = 0;
+    /// Columns from the left edge, below the width.
     int column = 0;
   };
 
