@@ -1,7 +1,8 @@
 // The console's input buffer: one-word, one-line and password reads, in an order the input
 // chooses, over arbitrary bytes (invalid UTF-8, NUL, lone carriage returns). Every read must make
 // progress and return what its contract promises, and the answers must not depend on how the
-// bytes were cut into reads: a terminal delivers a line at a time, a pipe whole blocks.
+// bytes were cut into reads: a pipe delivers whole blocks, or less. (At a terminal the line
+// editor reads the keys; line_editor_test.cc covers it.)
 //
 // Input: one byte for the size of the small reads, eight bytes choosing the reads, then the bytes
 // on standard input.
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,35 +20,6 @@
 #include "text/white_space.h"
 
 namespace {
-
-// A terminal that stays until its input has run dry once, as a closed pseudo-terminal does.
-class FakeTerminal : public Terminal {
- public:
-  explicit FakeTerminal(const bool* dry) : dry_(dry) {}
-  bool inputIsTerminal() override { return !*dry_; }
-  std::unique_ptr<EchoGuard> echoOff(std::string*) override {
-    return std::make_unique<EchoGuard>();
-  }
-
- private:
-  const bool* dry_;
-};
-
-// Serves the input in reads of `chunk` bytes and remembers when it first had nothing more.
-class ChunkedSource : public ByteSource {
- public:
-  ChunkedSource(std::string_view bytes, size_t chunk) : source_(std::string(bytes), chunk) {}
-  size_t read(char* buffer, size_t size) override {
-    size_t n = source_.read(buffer, size);
-    if (n == 0) dry = true;
-    return n;
-  }
-  size_t consumed() const { return source_.consumed(); }
-  bool dry = false;
-
- private:
-  StringSource source_;
-};
 
 std::string encodeUtf8(char32_t code) {
   std::string out;
@@ -108,10 +79,9 @@ bool holdsWhiteSpace(std::string_view text) {
 
 // Runs the reads chosen by `ops` until the input is used up; returns what each read gave.
 std::vector<std::string> readAll(std::string_view input, size_t chunk, uint64_t ops) {
-  ChunkedSource source(input, chunk);
+  StringSource source(std::string(input), chunk);
   StringSink out, err;
-  FakeTerminal terminal(&source.dry);
-  Console console(source, out, err, &terminal, false);
+  Console console(source, out, err, nullptr, false);
   std::vector<std::string> answers;
   size_t steps = 0;
   while (!console.atEnd()) {

@@ -22,11 +22,17 @@ cli::RunAction interviewAction(int (*interview)(Console&, const InterviewFlags&)
     Console& console = processConsole();
     try {
       return interview(console, flags);
-    } catch (const InputEnded&) {
+    } catch (const InputEnded& ended) {
+      if (ended.reported) return 2;
       // The question that went unanswered is still open on the screen.
       if (console.midLine()) console.printError("\n");
-      console.printError(
-          "setupsmith: input ended before the interview was complete; no file was written\n");
+      if (ended.error.empty()) {
+        console.printError(
+            "setupsmith: input ended before the interview was complete; no file was written\n");
+      } else {
+        console.printError("setupsmith: cannot read standard input: " + ended.error +
+                           "; no file was written\n");
+      }
       return 2;
     } catch (const std::bad_alloc&) {
       // Answers are held until the document is written; a host short of memory ends the run

@@ -59,6 +59,8 @@ std::string promptBase64Cert(Console& console, std::string_view message, std::st
 }
 
 std::string promptBase64Key(Console& console, std::string_view message) {
+  // A private key must not stay on the screen, in its scrollback or in a session log.
+  HiddenAnswers hidden(console);
   for (;;) {
     console.print(message);
     std::string answer = console.readLine();

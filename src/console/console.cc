@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/line_editor.h"
 #include "text/white_space.h"
 
 namespace {
@@ -19,10 +20,18 @@ constexpr std::string_view kReset = "\x1b[0m";
 Console::Console(ByteSource& in, ByteSink& out, ByteSink& err, Terminal* terminal, bool colour)
     : in_(in), out_(out), err_(err), terminal_(terminal), colour_(colour) {}
 
+Console::~Console() = default;
+
 void Console::emit(ByteSink& sink, std::string_view bytes) {
   if (bytes.empty()) return;
   sink.write(bytes);
   midLine_ = bytes.back() != '\n';
+  size_t lastLineFeed = bytes.rfind('\n');
+  if (lastLineFeed == std::string_view::npos) {
+    openLine_.append(bytes);
+  } else {
+    openLine_.assign(bytes.substr(lastLineFeed + 1));
+  }
 }
 
 void Console::print(std::string_view text) { emit(out_, text); }
@@ -41,6 +50,16 @@ void Console::blueLine(std::string_view text) {
                      : std::string(text).append("\n"));
 }
 
+bool Console::atTerminal() {
+  if (!terminalChecked_) {
+    terminalChecked_ = true;
+    if (terminal_ != nullptr && terminal_->inputIsTerminal()) {
+      editor_ = std::make_unique<LineEditor>(*terminal_);
+    }
+  }
+  return editor_ != nullptr;
+}
+
 bool Console::fill() {
   if (ended_) return false;
   if (pos_ == buffer_.size()) {
@@ -49,6 +68,18 @@ bool Console::fill() {
   } else if (pos_ >= kChunk) {
     buffer_.erase(0, pos_);
     pos_ = 0;
+  }
+  if (atTerminal()) {
+    std::string line;
+    if (!editor_->readLine(openLine_, hidden_, &line)) {
+      // The end-of-file key ends this read only; a terminal that has hung up ends them all.
+      ended_ = editor_->gone();
+      return false;
+    }
+    buffer_.append(line).push_back('\n');
+    // The editor ended the line on the screen.
+    openLine_.clear();
+    return true;
   }
   size_t old = buffer_.size();
   buffer_.resize(old + kChunk);
@@ -137,37 +168,57 @@ std::string Console::readLine() {
   }
 }
 
-std::string Console::readTerminalPassword() {
-  std::string password;
+bool Console::readTerminalPassword(std::string* password, std::string* error) {
+  std::string typed;
+  // In line mode one read returns at most one line, and a line holds at most 4095 bytes.
+  char bytes[4096];
   for (;;) {
-    if (pos_ == buffer_.size()) {
-      // The end-of-file key only makes one read return nothing; the operator may still type
-      // the password. A terminal that is gone, though, would return nothing for ever.
-      ended_ = false;
-      if (!fill()) {
+    size_t count = 0;
+    switch (terminal_->read(bytes, sizeof bytes, &count, error)) {
+      case TerminalRead::kBytes:
+        for (size_t i = 0; i < count; ++i) {
+          char byte = bytes[i];
+          if (byte == '\n') {
+            *password = std::move(typed);
+            return true;
+          }
+          if (byte == '\b') {
+            if (!typed.empty()) typed.pop_back();
+          } else if (byte != '\r') {
+            typed.push_back(byte);
+          }
+        }
+        break;
+      case TerminalRead::kNothing:
+        // The end-of-file key only makes one read return nothing; the operator may still type
+        // the password. A terminal that is gone, though, would return nothing for ever.
         if (!terminal_->inputIsTerminal()) throw InputEnded{};
-        continue;
-      }
-    }
-    char byte = buffer_[pos_++];
-    if (byte == '\n') return password;
-    if (byte == '\b') {
-      if (!password.empty()) password.pop_back();
-    } else if (byte != '\r') {
-      password.push_back(byte);
+        break;
+      case TerminalRead::kInterrupted:
+        // Back from a stop: the question again, on the line the shell left the cursor on.
+        if (terminal_->takeEvents().continued && terminal_->showsOutput()) {
+          terminal_->echo("\r" + openLine_);
+        }
+        break;
+      case TerminalRead::kFailed:
+        return false;
     }
   }
 }
 
 bool Console::readPassword(std::string* password, std::string* error) {
-  if (terminal_ == nullptr || !terminal_->inputIsTerminal()) {
+  if (!atTerminal()) {
     *password = readLine();
     return true;
   }
-  std::unique_ptr<EchoGuard> echoOff = terminal_->echoOff(error);
+  // What was typed before the question is not the password, and was not typed for it unseen:
+  // it goes, as the terminal's own queue does when echo goes off.
+  buffer_.clear();
+  pos_ = 0;
+  editor_->discardTypedAhead();
+  std::unique_ptr<TerminalMode> echoOff = terminal_->echoOff(error);
   if (!echoOff) return false;
-  *password = readTerminalPassword();
-  return true;
+  return readTerminalPassword(password, error);
 }
 
 bool colourWanted(const char* noColor, const char* term, bool outputIsTerminal) {

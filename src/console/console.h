@@ -5,19 +5,29 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal.h"
 #include "text/utf8.h"
 
-/// Thrown by a read when standard input has ended and the dialogue still needs an answer.
-/// The command running the interview catches it, says so in one line on standard error,
-/// writes no document and ends with exit status 2.
-struct InputEnded {};
+class LineEditor;
+
+/// Thrown by a read when standard input has ended, or cannot be read, and the dialogue still
+/// needs an answer. The command running the interview catches it, says so in one line on standard
+/// error (unless the console has already said it), writes no document and ends with exit
+/// status 2.
+struct InputEnded {
+  /// Empty when the input came to its end; otherwise the system's text for the error that
+  /// stopped the read.
+  std::string error;
+  /// True when the failure has already been reported on the console.
+  bool reported = false;
+};
 
 /// A source of raw bytes (standard input, or a string in tests).
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  /// Reads at most `size` bytes into `buffer`; returns how many, 0 at the end of input.
-  /// Never throws; an error counts as the end of input.
+  /// Reads at most `size` bytes into `buffer`; returns how many, 0 at the end of input. Throws
+  /// InputEnded with the error's text when the read fails.
   virtual size_t read(char* buffer, size_t size) = 0;
 };
 
@@ -29,30 +39,14 @@ class ByteSink {
   virtual void write(std::string_view bytes) = 0;
 };
 
-/// The terminal facilities of the password prompt, behind one interface so that the echo-off
-/// path runs in a real pseudo-terminal in tests and everything else without one.
-class Terminal {
- public:
-  virtual ~Terminal() = default;
-  /// True when standard input is a terminal.
-  virtual bool inputIsTerminal() = 0;
-  /// Switches echo off (keeping canonical input and signals, CR mapped to LF) until the returned
-  /// guard is destroyed; the saved settings are also put back if a signal ends the process.
-  /// Returns null and sets `*error` when the settings cannot be read or applied.
-  virtual std::unique_ptr<struct EchoGuard> echoOff(std::string* error) = 0;
-};
-
-/// Restores the terminal settings it was made for when destroyed.
-struct EchoGuard {
-  virtual ~EchoGuard() = default;
-};
-
 /// Input, output and colour of the dialogue. Every prompt routine takes one by reference;
 /// no routine touches the process's streams directly.
 class Console {
  public:
-  /// `terminal` may be null: the password is then read as one line from `in`.
+  /// `terminal` may be null. When it is a terminal, answers are read there, through the line
+  /// editor, and `in` is not used; otherwise everything is read from `in`.
   Console(ByteSource& in, ByteSink& out, ByteSink& err, Terminal* terminal, bool colour);
+  ~Console();
 
   /// Writes `text` to standard output as it stands.
   void print(std::string_view text);
@@ -70,19 +64,28 @@ class Console {
   /// waiting for its answer): a message written now would land on the prompt's line.
   bool midLine() const { return midLine_; }
 
+  /// While true, answers read at a terminal are not drawn and never offered for recall; the
+  /// line feed of Enter is still written. Reads from anything else are not affected.
+  void setHidden(bool hidden) { hidden_ = hidden; }
+
   /// The one-word read. Returns false when a line feed or the end of input came before any
   /// word (then `*word` is untouched); otherwise stores the word, consumes the rest of the
-  /// line including its line feed, and returns true. Never throws.
+  /// line including its line feed, and returns true. At a terminal, the end-of-file key on an
+  /// empty line ends this read only. Throws only when the input cannot be read (InputEnded with
+  /// the error).
   bool readWord(std::string* word);
-  /// True once the input has ended and every byte of it has been consumed.
+  /// True once the input has ended and every byte of it has been consumed. At a terminal this
+  /// reads the next line, and the end-of-file key on an empty line is an end for this call only.
+  /// Throws InputEnded when the input cannot be read.
   bool atEnd();
   /// The one-line read: the next line, trimmed of white space. Throws InputEnded when the
-  /// input has ended with nothing left to read.
+  /// input has ended with nothing left to read, or cannot be read.
   std::string readLine();
-  /// Reads a password: on a terminal with echo off, the bytes up to the line feed as typed
-  /// (0x08 removes the last byte, carriage returns are dropped, a read that returns nothing is
-  /// repeated); otherwise one trimmed line. Returns false and sets `*error` when the terminal
-  /// cannot be set up. Throws InputEnded at the end of input or when the terminal has gone.
+  /// Reads a password: on a terminal with echo off, after dropping whatever was typed ahead,
+  /// the bytes up to the line feed as typed (0x08 removes the last byte, carriage returns are
+  /// dropped, the end-of-file key is ignored); otherwise one trimmed line. Returns false and sets
+  /// `*error` when the terminal cannot be set up or read. Throws InputEnded at the end of input
+  /// or when the terminal has gone.
   bool readPassword(std::string* password, std::string* error);
 
  private:
@@ -95,8 +98,10 @@ class Console {
   bool peekChar(DecodedChar* c);
   /// Consumes everything up to and including the next line feed, or to the end of input.
   void skipRestOfLine();
-  /// The echo-off read of a password on a terminal, byte by byte through the buffer.
-  std::string readTerminalPassword();
+  /// True when answers come from a terminal (decided at the first read).
+  bool atTerminal();
+  /// The echo-off read of a password on a terminal; false with `*error` when a read fails.
+  bool readTerminalPassword(std::string* password, std::string* error);
 
   ByteSource& in_;
   ByteSink& out_;
@@ -104,9 +109,28 @@ class Console {
   Terminal* terminal_;
   bool colour_;
   bool midLine_ = false;
+  // The text written since the last line feed: the prompt a read at a terminal starts after.
+  std::string openLine_;
+  bool hidden_ = false;
+  bool terminalChecked_ = false;
+  std::unique_ptr<LineEditor> editor_;
   std::string buffer_;
   size_t pos_ = 0;
   bool ended_ = false;
+};
+
+/// Hides the answers read at a terminal for as long as it lives.
+class HiddenAnswers {
+ public:
+  /// Hides the answers `console` reads from now on.
+  explicit HiddenAnswers(Console& console) : console_(console) { console_.setHidden(true); }
+  /// Shows them again.
+  ~HiddenAnswers() { console_.setHidden(false); }
+  HiddenAnswers(const HiddenAnswers&) = delete;
+  HiddenAnswers& operator=(const HiddenAnswers&) = delete;
+
+ private:
+  Console& console_;
 };
 
 /// The colour decision: off when `noColor` (the value of NO_COLOR, null when unset) is

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "console/dialogue_fixture.h"
+#include "console/fake_terminal.h"
+#include "console/memory_streams.h"
 
 namespace {
 
@@ -140,25 +142,14 @@ TEST(SharedBuffer, MemoryStaysFlatOverManyLines) {
   EXPECT_TRUE(d.console.atEnd());
 }
 
-class FakeTerminal : public Terminal {
- public:
-  struct Guard : EchoGuard {
-    explicit Guard(FakeTerminal* t) : terminal(t) { terminal->echoIsOff = true; }
-    ~Guard() override { terminal->echoIsOff = false; }
-    FakeTerminal* terminal;
-  };
-  bool inputIsTerminal() override { return isTerminal; }
-  std::unique_ptr<EchoGuard> echoOff(std::string* error) override {
-    if (failures > 0) {
-      --failures;
-      *error = "no terminal settings";
-      return nullptr;
-    }
-    return std::make_unique<Guard>(this);
-  }
-  bool isTerminal = true;
-  bool echoIsOff = false;
-  int failures = 0;
+// A console whose input is a fake terminal: nothing is read from the byte source.
+struct AtTerminal {
+  explicit AtTerminal(std::vector<FakeRead> reads, int columns = 80)
+      : terminal(std::move(reads), columns), console(in, out, err, &terminal, false) {}
+  FakeTerminal terminal;
+  StringSource in{"never read\n"};
+  StringSink out, err;
+  Console console;
 };
 
 TEST(ReadPassword, OnATerminalHandlesBackspaceAndCarriageReturnByteByByte) {
@@ -168,61 +159,67 @@ TEST(ReadPassword, OnATerminalHandlesBackspaceAndCarriageReturnByteByByte) {
       {"  in side  \n", "  in side  "},
   };
   for (const auto& [typed, password] : cases) {
-    FakeTerminal terminal;
-    StringSource in(typed);
-    StringSink out, err;
-    Console console(in, out, err, &terminal, false);
+    AtTerminal t({typed});
     std::string result, error;
-    EXPECT_TRUE(console.readPassword(&result, &error));
+    EXPECT_TRUE(t.console.readPassword(&result, &error));
     EXPECT_EQ(result, password) << testing::PrintToString(typed);
-    EXPECT_FALSE(terminal.echoIsOff);
+    EXPECT_EQ(t.terminal.entered, std::vector{FakeTerminal::Mode::kEchoOff});
+    EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
+    EXPECT_EQ(t.terminal.echoed, "");
   }
 }
 
 TEST(ReadPassword, TheEndOfFileKeyDoesNotEndThePassword) {
-  FakeTerminal terminal;
-  ChunkSource in({"", "pa", "", "ss\n", "after\n"});
-  StringSink out, err;
-  Console console(in, out, err, &terminal, false);
+  AtTerminal t({"", "pa", "", "ss\n", "after\n"});
   std::string password, error, word;
-  EXPECT_TRUE(console.readPassword(&password, &error));
+  EXPECT_TRUE(t.console.readPassword(&password, &error));
   EXPECT_EQ(password, "pass");
-  EXPECT_TRUE(console.readWord(&word));
+  EXPECT_TRUE(t.console.readWord(&word));
   EXPECT_EQ(word, "after");
 }
 
-TEST(ReadPassword, AGoneTerminalEndsTheInputAndRestoresEcho) {
-  FakeTerminal terminal;
-  class HangUp : public ByteSource {
-   public:
-    explicit HangUp(FakeTerminal* t) : terminal_(t) {}
-    size_t read(char*, size_t) override {
-      terminal_->isTerminal = false;
-      return 0;
-    }
+TEST(ReadPassword, DropsWhatWasTypedAhead) {
+  // The name and the password pasted together: the password's part was read with the name's
+  // line, before echo went off, and is neither taken nor shown.
+  AtTerminal t({"ops@example.com\rpasted-pw\r", "typed-pw\n"});
+  std::string name, password, error;
+  t.console.print("Name: ");
+  EXPECT_TRUE(t.console.readWord(&name));
+  EXPECT_EQ(name, "ops@example.com");
+  EXPECT_TRUE(t.console.readPassword(&password, &error));
+  EXPECT_EQ(password, "typed-pw");
+  EXPECT_EQ(t.terminal.echoed, "ops@example.com\n");
+}
 
-   private:
-    FakeTerminal* terminal_;
-  } in(&terminal);
-  StringSink out, err;
-  Console console(in, out, err, &terminal, false);
+TEST(ReadPassword, AGoneTerminalEndsTheInputAndRestoresTheMode) {
+  AtTerminal t({});
   std::string password, error;
-  EXPECT_THROW(console.readPassword(&password, &error), InputEnded);
-  EXPECT_FALSE(terminal.echoIsOff);
+  EXPECT_THROW(t.console.readPassword(&password, &error), InputEnded);
+  EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
 }
 
 TEST(ReadPassword, ReportsTerminalFailures) {
-  FakeTerminal terminal;
-  terminal.failures = 1;
-  StringSource in("pw\n");
-  StringSink out, err;
-  Console console(in, out, err, &terminal, false);
+  AtTerminal cannotSet({"pw\n"});
+  cannotSet.terminal.failures = 1;
   std::string password = "unchanged", error;
-  EXPECT_FALSE(console.readPassword(&password, &error));
+  EXPECT_FALSE(cannotSet.console.readPassword(&password, &error));
   EXPECT_EQ(error, "no terminal settings");
   EXPECT_EQ(password, "unchanged");
-  EXPECT_TRUE(console.readPassword(&password, &error));
-  EXPECT_EQ(password, "pw");
+
+  AtTerminal cannotRead({"half", FakeRead::failed("Input/output error")});
+  EXPECT_FALSE(cannotRead.console.readPassword(&password, &error));
+  EXPECT_EQ(error, "Input/output error");
+  EXPECT_EQ(password, "unchanged");
+  EXPECT_EQ(cannotRead.terminal.mode, FakeTerminal::Mode::kLine);
+}
+
+TEST(ReadPassword, ContinuedAfterAStopAsksAgainOnTheScreen) {
+  AtTerminal t({"pa", FakeRead::interrupted({.continued = true}), "ss\n"});
+  t.console.print("Password: ");
+  std::string password, error;
+  EXPECT_TRUE(t.console.readPassword(&password, &error));
+  EXPECT_EQ(password, "pass");
+  EXPECT_EQ(t.terminal.echoed, "\rPassword: ");
 }
 
 TEST(ReadPassword, WithoutATerminalReadsOneTrimmedLine) {
@@ -234,8 +231,84 @@ TEST(ReadPassword, WithoutATerminalReadsOneTrimmedLine) {
   std::string password, error;
   EXPECT_TRUE(console.readPassword(&password, &error));
   EXPECT_EQ(password, "pass word");
-  EXPECT_FALSE(terminal.echoIsOff);
+  EXPECT_TRUE(terminal.entered.empty());
   EXPECT_THROW(console.readPassword(&password, &error), InputEnded);
+}
+
+TEST(AtTerminal, EachLineIsEditedWithTheOpenLineAsItsPrompt) {
+  AtTerminal t({"one two\r",
+                "x\x7f"
+                "line  \r"});
+  std::string word;
+  t.console.print("First: ");
+  EXPECT_TRUE(t.console.readWord(&word));
+  EXPECT_EQ(word, "one");
+  t.console.blank();
+  t.console.print("Second: ");
+  EXPECT_EQ(t.console.readLine(), "line");
+  // The slip and its erasure came in one read: never drawn.
+  EXPECT_EQ(t.terminal.echoed, "one two\nline  \n");
+  EXPECT_EQ(t.terminal.entered, std::vector(2, FakeTerminal::Mode::kEdit));
+  EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
+  EXPECT_EQ(t.in.consumed(), 0u);
+}
+
+TEST(AtTerminal, TheEndOfFileKeyEndsOneReadOnly) {
+  // With a default the empty read gives the default; the next question still reads.
+  AtTerminal t({"\x04", "\x04", "\x04", "next\r"});
+  std::string word = "default";
+  EXPECT_FALSE(t.console.readWord(&word));
+  EXPECT_EQ(word, "default");
+  EXPECT_TRUE(t.console.atEnd());
+  EXPECT_THROW(t.console.readLine(), InputEnded);
+  EXPECT_FALSE(t.console.atEnd());
+  EXPECT_TRUE(t.console.readWord(&word));
+  EXPECT_EQ(word, "next");
+  // A terminal that has hung up ends every read after it.
+  EXPECT_TRUE(t.console.atEnd());
+  EXPECT_TRUE(t.console.atEnd());
+  EXPECT_EQ(t.terminal.readCount, 5);
+}
+
+TEST(AtTerminal, AReadErrorEndsTheInputNamingTheError) {
+  AtTerminal t({"ha", FakeRead::failed("Input/output error")});
+  try {
+    t.console.readLine();
+    ADD_FAILURE() << "no InputEnded";
+  } catch (const InputEnded& ended) {
+    EXPECT_EQ(ended.error, "Input/output error");
+    EXPECT_FALSE(ended.reported);
+  }
+  EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
+}
+
+TEST(AtTerminal, HiddenAnswersAreNotDrawnAndNotRecalled) {
+  AtTerminal t({"shown\r", "sec\x1b[Dx\r", "\x1b[A\r"});
+  std::string word;
+  EXPECT_TRUE(t.console.readWord(&word));
+  {
+    HiddenAnswers hidden(t.console);
+    EXPECT_EQ(t.console.readLine(), "sexc");
+  }
+  EXPECT_TRUE(t.console.readWord(&word));
+  EXPECT_EQ(word, "shown") << "Up recalls the last answer that was shown";
+  EXPECT_EQ(t.terminal.echoed, "shown\n\nshown\n");
+}
+
+TEST(ByteSourceErrors, EndTheInputNamingTheError) {
+  class Failing : public ByteSource {
+   public:
+    size_t read(char*, size_t) override { throw InputEnded{"Input/output error"}; }
+  } in;
+  StringSink out, err;
+  Console console(in, out, err, nullptr, false);
+  std::string word;
+  try {
+    console.readWord(&word);
+    ADD_FAILURE() << "no InputEnded";
+  } catch (const InputEnded& ended) {
+    EXPECT_EQ(ended.error, "Input/output error");
+  }
 }
 
 TEST(Output, RedAndBlueLines) {

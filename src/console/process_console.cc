@@ -1,7 +1,12 @@
-// The console on the process's own descriptors, and the echo-off terminal behind the password.
+// The console on the process's own descriptors, and the terminal behind standard input: its modes
+// and the signal handlers that lift them whenever the process ends or stops.
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,7 +23,7 @@ class FdSource : public ByteSource {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<size_t>(n);
-      if (errno != EINTR) return 0;
+      if (errno != EINTR) throw InputEnded{strerror(errno)};
     }
   }
 
@@ -46,41 +51,70 @@ class FdSink : public ByteSink {
   int fd_;
 };
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+// Every catchable signal whose default action ends or stops the process: each finds the terminal
+// as the operator had it. Then the two that only tell the read something.
+constexpr int kSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+    SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGTSTP, SIGTTIN,   SIGTTOU, SIGCONT, SIGWINCH,
+};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 
-// Read by the signal handler, so plain globals written only while the handler is not installed.
+// Read by the signal handlers, so plain globals, written only while the signals are held.
 struct termios savedSettings;
-struct termios echoOffSettings;
+struct termios modeSettings;
+int modeAction = TCSANOW;
+volatile sig_atomic_t modeWanted = 0;
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t resized = 0;
 struct sigaction previousActions[kSignalCount];
 bool handled[kSignalCount];
+
+// A process in a background job must not change the terminal: the settings belong to whichever
+// job is in the foreground.
+bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+void applyMode() {
+  if (modeWanted && inForeground()) tcsetattr(STDIN_FILENO, modeAction, &modeSettings);
+}
 
 void installHandler(int signal);
 
 void onSignal(int signal) {
   int savedErrno = errno;
-  tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+  if (inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   sigaction(signal, &byDefault, nullptr);
   raise(signal);
   // The signal is blocked while its handler runs; unblocking delivers it now with its default
-  // action. Only SIGTSTP comes back here, once the process is continued.
+  // action. Only the stop signals come back here, once the process is continued.
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   installHandler(signal);
-  tcsetattr(STDIN_FILENO, TCSANOW, &echoOffSettings);
+  applyMode();
+  continued = 1;
   errno = savedErrno;
 }
 
+void onContinue(int) {
+  int savedErrno = errno;
+  applyMode();
+  continued = 1;
+  errno = savedErrno;
+}
+
+void onResize(int) { resized = 1; }
+
 void installHandler(int signal) {
   struct sigaction action = {};
-  action.sa_handler = onSignal;
+  action.sa_handler = signal == SIGCONT ? onContinue : signal == SIGWINCH ? onResize : onSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a read waiting for a key returns, so the line is drawn again at once.
+  action.sa_flags = 0;
   sigaction(signal, &action, nullptr);
 }
 
@@ -100,16 +134,71 @@ class SignalsHeld {
   sigset_t previous_;
 };
 
-class SavedSettingsGuard : public EchoGuard {
+class SavedSettingsGuard : public TerminalMode {
  public:
   ~SavedSettingsGuard() override {
     SignalsHeld held;
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+    modeWanted = 0;
+    if (inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
     for (int i = 0; i < kSignalCount; ++i) {
       if (handled[i]) sigaction(kSignals[i], &previousActions[i], nullptr);
     }
   }
 };
+
+// Sets the terminal to `settings` (made from the saved ones) until the guard goes. Outside the
+// foreground nothing is changed now: the read stops the process until it is brought back, and
+// the handlers apply the settings then.
+std::unique_ptr<TerminalMode> enterMode(void (*make)(struct termios*), int action,
+                                        std::string* error) {
+  struct termios current;
+  if (tcgetattr(STDIN_FILENO, &current) != 0) {
+    *error = strerror(errno);
+    return nullptr;
+  }
+  {
+    SignalsHeld held;
+    savedSettings = current;
+    modeSettings = current;
+    make(&modeSettings);
+    modeAction = action;
+    for (int i = 0; i < kSignalCount; ++i) {
+      sigaction(kSignals[i], nullptr, &previousActions[i]);
+      // A signal the process was told to ignore (nohup) stays ignored.
+      handled[i] = previousActions[i].sa_handler != SIG_IGN;
+      if (handled[i]) installHandler(kSignals[i]);
+    }
+    modeWanted = 1;
+  }
+  auto guard = std::make_unique<SavedSettingsGuard>();
+  while (inForeground()) {
+    if (tcsetattr(STDIN_FILENO, action, &modeSettings) == 0) break;
+    if (errno != EINTR) {
+      *error = strerror(errno);
+      return nullptr;
+    }
+  }
+  return guard;
+}
+
+void echoOffSettings(struct termios* settings) {
+  settings->c_lflag &= ~ECHO;
+  settings->c_lflag |= ICANON | ISIG;
+  settings->c_iflag |= ICRNL;
+}
+
+void editSettings(struct termios* settings) {
+  settings->c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  settings->c_lflag |= ISIG;
+  settings->c_cc[VMIN] = 1;
+  settings->c_cc[VTIME] = 0;
+}
+
+bool sameDevice(int a, int b) {
+  struct stat first, second;
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
 
 class ProcessTerminal : public Terminal {
  public:
@@ -118,29 +207,74 @@ class ProcessTerminal : public Terminal {
     return tcgetattr(STDIN_FILENO, &settings) == 0;
   }
 
-  std::unique_ptr<EchoGuard> echoOff(std::string* error) override {
-    if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) {
-      *error = strerror(errno);
-      return nullptr;
-    }
-    echoOffSettings = savedSettings;
-    echoOffSettings.c_lflag &= ~ECHO;
-    echoOffSettings.c_lflag |= ICANON | ISIG;
-    echoOffSettings.c_iflag |= ICRNL;
-    SignalsHeld held;
-    for (int i = 0; i < kSignalCount; ++i) {
-      sigaction(kSignals[i], nullptr, &previousActions[i]);
-      // A signal the process was told to ignore (nohup) stays ignored.
-      handled[i] = previousActions[i].sa_handler != SIG_IGN;
-      if (handled[i]) installHandler(kSignals[i]);
-    }
-    auto guard = std::make_unique<SavedSettingsGuard>();
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &echoOffSettings) != 0) {
-      *error = strerror(errno);
-      return nullptr;
-    }
-    return guard;
+  std::unique_ptr<TerminalMode> echoOff(std::string* error) override {
+    // TCSAFLUSH: what was typed ahead, before the question, would show once echo is off.
+    return enterMode(echoOffSettings, TCSAFLUSH, error);
   }
+
+  std::unique_ptr<TerminalMode> editMode(std::string* error) override {
+    return enterMode(editSettings, TCSANOW, error);
+  }
+
+  TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) override {
+    ssize_t n = ::read(STDIN_FILENO, buffer, size);
+    if (n > 0) {
+      *count = static_cast<size_t>(n);
+      return TerminalRead::kBytes;
+    }
+    if (n == 0) return TerminalRead::kNothing;
+    if (errno == EINTR) return TerminalRead::kInterrupted;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Someone left the terminal non-blocking: wait for a key as a blocking read would.
+      struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
+      if (poll(&wait, 1, -1) < 0 && errno == EINTR) return TerminalRead::kInterrupted;
+      *count = 0;
+      return read(buffer, size, count, error);
+    }
+    *error = strerror(errno);
+    return TerminalRead::kFailed;
+  }
+
+  size_t waitingInput() override {
+    int count = 0;
+    return ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0 ? static_cast<size_t>(count) : 0;
+  }
+
+  void echo(std::string_view bytes) override { FdSink(echoDescriptor()).write(bytes); }
+
+  int columns() override {
+    struct winsize size;
+    if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+  }
+
+  bool showsOutput() override { return sameDevice(STDIN_FILENO, STDOUT_FILENO); }
+
+  TerminalEvents takeEvents() override {
+    TerminalEvents events;
+    events.continued = continued != 0;
+    events.resized = resized != 0;
+    continued = 0;
+    resized = 0;
+    return events;
+  }
+
+ private:
+  // Standard input is nearly always open for writing too; when it is not, the same terminal by
+  // its name.
+  int echoDescriptor() {
+    if (echoFd_ < 0) {
+      int flags = fcntl(STDIN_FILENO, F_GETFL);
+      if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
+        echoFd_ = STDIN_FILENO;
+      } else if (const char* name = ttyname(STDIN_FILENO); name != nullptr) {
+        echoFd_ = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      }
+    }
+    return echoFd_;
+  }
+
+  int echoFd_ = -1;
 };
 
 }  // namespace

@@ -82,13 +82,19 @@ std::string promptNonEmpty(Console& console, std::string_view message, std::stri
   }
 }
 
+std::string promptSecret(Console& console, std::string_view message, std::string_view docLink) {
+  HiddenAnswers hidden(console);
+  return promptNonEmpty(console, message, docLink);
+}
+
 std::string promptPassword(Console& console, std::string_view promptText) {
   for (;;) {
     console.print(promptText);
     std::string password, error;
     if (!console.readPassword(&password, &error)) {
+      // Asking again would meet the same error: the run ends here, said once.
       console.redLine("\nError reading password: " + error);
-      continue;
+      throw InputEnded{error, true};
     }
     std::string_view trimmed = trimWhiteSpace(password);
     if (trimmed.empty()) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/dialogue_fixture.h"
+#include "console/fake_terminal.h"
+#include "console/memory_streams.h"
 #include "pki/base64.h"
 
 namespace {
@@ -165,23 +167,42 @@ TEST(PromptPassword, RefusesABlankPassword) {
   EXPECT_EQ(d.out.text, "Password: " + refusal + "Password: " + refusal + "Password: \n");
 }
 
-TEST(PromptPassword, ReportsATerminalThatCannotBeSetUpAndAsksAgain) {
-  class Unsettable : public Terminal {
-   public:
-    bool inputIsTerminal() override { return true; }
-    std::unique_ptr<EchoGuard> echoOff(std::string* error) override {
-      if (calls++ > 0) return std::make_unique<EchoGuard>();
-      *error = "Inappropriate ioctl for device";
-      return nullptr;
+TEST(PromptPassword, ATerminalThatCannotBeUsedIsReportedOnceAndEndsTheRun) {
+  for (bool setUpFails : {true, false}) {
+    FakeTerminal terminal({FakeRead::failed("Input/output error"), "pw\n"});
+    terminal.failures = setUpFails ? 1 : 0;
+    const std::string error = setUpFails ? "no terminal settings" : "Input/output error";
+    StringSource in("pw\n");
+    StringSink out, err;
+    Console console(in, out, err, &terminal, false);
+    try {
+      promptPassword(console, "Password: ");
+      ADD_FAILURE() << "no InputEnded";
+    } catch (const InputEnded& ended) {
+      EXPECT_EQ(ended.error, error);
+      EXPECT_TRUE(ended.reported);
     }
-    int calls = 0;
-  } terminal;
-  StringSource in("pw\n");
+    EXPECT_EQ(out.text, "Password: \nError reading password: " + error + "\n");
+    EXPECT_EQ(terminal.mode, FakeTerminal::Mode::kLine);
+  }
+}
+
+TEST(PromptSecret, AtATerminalNothingIsDrawnButTheLineFeed) {
+  FakeTerminal terminal({"   \r", "s3cr3t-key\r"});
+  StringSource in("");
   StringSink out, err;
   Console console(in, out, err, &terminal, false);
-  EXPECT_EQ(promptPassword(console, "Password: "), "cHc=");
-  EXPECT_EQ(out.text,
-            "Password: \nError reading password: Inappropriate ioctl for device\nPassword: \n");
+  EXPECT_EQ(promptSecret(console, "Key: ", kHelp), "s3cr3t-key");
+  EXPECT_EQ(terminal.echoed, "\n\n");
+  EXPECT_EQ(out.text, "Key: This field cannot be empty. Please provide a value.\n" +
+                          std::string(kHelp) + "\nKey: ");
+}
+
+TEST(PromptSecret, PipedItIsPromptNonEmpty) {
+  Dialogue d("\n  key  rest\n");
+  EXPECT_EQ(promptSecret(d.console, "Key: ", kHelp), "key");
+  EXPECT_EQ(d.out.text, "Key: This field cannot be empty. Please provide a value.\n" +
+                            std::string(kHelp) + "\nKey: ");
 }
 
 TEST(PromptPassword, EndOfInput) {

@@ -343,7 +343,7 @@ void askTsdbBackup(Console& console, Platform platform, ConfigData& data) {
   console.blank();
   if (!data.TsdbBackupEnabled) return;
   if (platform == Platform::kGKE) {
-    data.GkeStorageAccountKey = promptNonEmpty(console, " Provide the storage account key : ", "");
+    data.GkeStorageAccountKey = promptSecret(console, " Provide the storage account key : ", "");
     console.blank();
   }
   data.TsdbBackupBucket = promptNonEmpty(console, " Provide the TSDB backup bucket name : ",
