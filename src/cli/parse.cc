@@ -3,6 +3,7 @@
 #include "cli/edit_distance.h"
 #include "cli/quote.h"
 #include "text/case_fold.h"
+#include "text/escape.h"
 
 namespace cli {
 namespace {
@@ -72,16 +73,16 @@ std::optional<std::string> parseLong(ParsedFlags* parsed, const FlagSet& flags,
                                      const std::vector<std::string>& args, size_t* next) {
   const std::string& word = args[*next - 1];
   std::string_view name = std::string_view(word).substr(2);
-  if (name[0] == '-' || name[0] == '=') return "bad flag syntax: " + word;
+  if (name[0] == '-' || name[0] == '=') return "bad flag syntax: " + escapeForTerminal(word);
   size_t equals = name.find('=');
   const Flag* flag = flags.findLong(name.substr(0, equals));
-  if (flag == nullptr) return "unknown flag: --" + std::string(name.substr(0, equals));
+  if (flag == nullptr) return "unknown flag: --" + escapeForTerminal(name.substr(0, equals));
   if (equals != std::string_view::npos)
     return assign(parsed, *flag, std::string(name.substr(equals + 1)));
   if (flag->kind == FlagKind::kBool) return assign(parsed, *flag, "true");
   if (*next < args.size()) return assign(parsed, *flag, args[(*next)++]);
   parsed->valueMissing = true;
-  return "flag needs an argument: " + word;
+  return "flag needs an argument: " + escapeForTerminal(word);
 }
 
 // "-x", a group "-xyz", "-x=value", "-xvalue" or "-x value" for the last letter of a group.
@@ -91,7 +92,8 @@ std::optional<std::string> parseShort(ParsedFlags* parsed, const FlagSet& flags,
   while (!letters.empty()) {
     const Flag* flag = flags.findShort(letters[0]);
     if (flag == nullptr) {
-      return "unknown shorthand flag: " + quoteChar(letters[0]) + " in -" + std::string(letters);
+      return "unknown shorthand flag: " + quoteChar(letters[0]) + " in -" +
+             escapeForTerminal(letters);
     }
     std::optional<std::string> error;
     if (letters.size() > 2 && letters[1] == '=') {
@@ -108,7 +110,8 @@ std::optional<std::string> parseShort(ParsedFlags* parsed, const FlagSet& flags,
       letters = {};
     } else {
       parsed->valueMissing = true;
-      return "flag needs an argument: " + quoteChar(letters[0]) + " in -" + std::string(letters);
+      return "flag needs an argument: " + quoteChar(letters[0]) + " in -" +
+             escapeForTerminal(letters);
     }
     if (error) return error;
   }

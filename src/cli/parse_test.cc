@@ -135,6 +135,20 @@ TEST(Plan, FlagSyntax) {
       {{"alpha", "-q="}, Action::kBadArguments, "tool alpha", "unknown shorthand flag: '=' in -="},
       {{"alpha", "--out-x=1"}, Action::kBadArguments, "tool alpha", "unknown flag: --out-x"},
       {{"alpha", "--us", "x"}, Action::kBadArguments, "tool alpha", "unknown flag: --us"},
+      // What the operator typed is shown with its controls escaped, so it cannot drive the
+      // terminal; printing text, the backslash included, stands as typed.
+      {{"alpha", "--x\x1b[2J"}, Action::kBadArguments, "tool alpha", "unknown flag: --x\\x1b[2J"},
+      {{"alpha", "--x\xc2\x9b"}, Action::kBadArguments, "tool alpha", "unknown flag: --x\\u009b"},
+      {{"alpha", "--a\\b=\x07"}, Action::kBadArguments, "tool alpha", "unknown flag: --a\\b"},
+      {{"alpha", "---\r"}, Action::kBadArguments, "tool alpha", "bad flag syntax: ---\\r"},
+      {{"alpha", "--out\x1b]0;t\x07"},
+       Action::kBadArguments,
+       "tool alpha",
+       "unknown flag: --out\\x1b]0;t\\a"},
+      {{"alpha", "-q\x1b[H"},
+       Action::kBadArguments,
+       "tool alpha",
+       "unknown shorthand flag: '\\x1b' in -\\x1b[H"},
       // The first error stops parsing; later mistakes are not reported.
       {{"alpha", "-x", "--nope"},
        Action::kBadArguments,

@@ -10,8 +10,9 @@ bool backQuotable(std::string_view word) {
   while (!word.empty()) {
     DecodedChar c = decodeUtf8(word);
     word.remove_prefix(c.width);
-    if (!c.valid || c.code == 0xFEFF || c.code == '`' || c.code == 0x7F ||
-        (c.code < 0x20 && c.code != '\t')) {
+    // A tab is shown as it is; every other character that does not print needs an escape,
+    // which only double quotes can carry.
+    if (!c.valid || c.code == '`' || (!isPrinting(c.code) && c.code != '\t')) {
       return false;
     }
   }

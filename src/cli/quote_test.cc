@@ -41,6 +41,11 @@ TEST(Quote, ListUsesBackQuotesWhenTheyHoldTheWord) {
   EXPECT_EQ(quoteList({"x`y", "new\nline", "\xff", ""}), "[\"x`y\" \"new\\nline\" \"\\xff\" ``]");
   EXPECT_EQ(quoteList({"\xef\xbb\xbf"}), "[\"\\ufeff\"]");
   EXPECT_EQ(quoteList({"\x7f", "\xe2\x82"}), "[\"\\x7f\" \"\\xe2\\x82\"]");
+  // A C1 control or another character that does not print needs the double-quoted form.
+  EXPECT_EQ(quoteList({"a\xc2\x9b"
+                       "2J",
+                       "b\xe2\x80\xae"}),
+            "[\"a\\u009b2J\" \"b\\u202e\"]");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "pki/certificate.h"
 #include "pki/private_key.h"
+#include "text/escape.h"
 
 namespace {
 
@@ -14,11 +15,12 @@ std::string hostNameLine(std::string_view fqdn, const std::vector<std::string>& 
   std::string line =
       "Certificate verification failed: hostname mismatch. Please provide a certificate that "
       "matches the FQDN. Provided FQDN: ";
-  line.append(fqdn);
+  line += escapeForTerminal(fqdn);
   line += ", Certificate FQDNs: [";
   for (size_t i = 0; i < dnsNames.size(); ++i) {
     if (i > 0) line += ' ';
-    line += dnsNames[i];
+    // The names come from a certificate nobody has verified yet.
+    line += escapeForTerminal(dnsNames[i]);
   }
   line += "]\n";
   return line;

@@ -70,6 +70,10 @@ TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
        hostNameLine("[b.example.org a.example.org]")},
       {chained(commonNameOnly), hostNameLine("[]")},
       {selfSigned(server({"*.ample.com"})), hostNameLine("[*.ample.com]")},
+      // The names of an unverified certificate are shown with their controls escaped: this
+      // one would set the window title, clear the screen and print a green line of its own.
+      {selfSigned(server({"\x1b]0;PWNED\x07\x1b[2J\x1b[1;32mCertificate OK\x1b[0m"})),
+       hostNameLine("[\\x1b]0;PWNED\\a\\x1b[2J\\x1b[1;32mCertificate OK\\x1b[0m]")},
       {selfSigned(server({std::string(kFqdn)})),
        red("Certificate verification failed: unknown authority. Please provide a certificate "
            "signed by a trusted CA.")},

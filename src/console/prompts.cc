@@ -7,6 +7,7 @@
 
 #include "pki/base64.h"
 #include "text/case_fold.h"
+#include "text/escape.h"
 #include "text/white_space.h"
 
 namespace {
@@ -126,7 +127,7 @@ std::vector<std::string> promptMultipleValues(Console& console, std::string_view
       return !RE2::PartialMatch(id, subnetRe);
     });
     if (refused == ids.end()) return ids;
-    console.redLine("Invalid subnet ID: " + *refused +
+    console.redLine("Invalid subnet ID: " + escapeForTerminal(*refused) +
                     ". Please enter valid subnet IDs (e.g., "
                     "subnet-12345678,subnet-90abcdef,subnet-1a2b3c4d).");
     console.blueLine(docLink);

@@ -250,6 +250,11 @@ TEST(PromptMultipleValues, NamesTheFirstRefusedID) {
       {"subnet-12345678, bad one, worse", "bad one"},
       {"subnet-12345678 subnet-90abcdef", "subnet-12345678 subnet-90abcdef"},
       {"sg-12345678", "sg-12345678"},
+      // Shown back with its controls escaped, so it cannot drive the terminal.
+      {"subnet-\x1b[2J\x1b[1;32mOK", "subnet-\\x1b[2J\\x1b[1;32mOK"},
+      {"subnet-\xc2\x9b"
+       "2J",
+       "subnet-\\u009b2J"},
   };
   for (const auto& [line, refused] : cases) {
     Dialogue d(line + "\nsubnet-12345678\n");

@@ -12,6 +12,7 @@
 
 #include "document/document_path.h"
 #include "document/render.h"
+#include "text/escape.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ WriteOutcome failure(std::string_view label, std::string_view operation, std::st
   line += ' ';
   line += operation;
   line += ' ';
-  line += path;
+  line += escapeForTerminal(path);
   line += ": ";
   line += std::strerror(error);
   line += '\n';
@@ -151,8 +152,8 @@ WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string
     unlink(temporary.c_str());
     return failure("Error creating file:", "rename", document.file, error);
   }
-  return {true, "\x1b[1;32mConfiguration YAML file generated successfully at '" + document.file +
-                    "'!\x1b[0m\n"};
+  return {true, "\x1b[1;32mConfiguration YAML file generated successfully at '" +
+                    escapeForTerminal(document.file) + "'!\x1b[0m\n"};
 }
 
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath) {

@@ -170,6 +170,19 @@ TEST_F(WriterTest, FailuresGiveOneLineAndLeaveNothingBehind) {
   EXPECT_EQ(readFile(existing), "previous document\n");
 }
 
+TEST_F(WriterTest, PathsInItsLinesAreShownWithTheirControlsEscaped) {
+  fs::create_directories(root_ + "/new\x1b[2J");
+  writeFile(root_ + "/file\x1b]0;t\x07", "a file, not a directory\n");
+  ConfigData data = minimalRecord();
+  WriteOutcome written = writeConfigYAML(data, eksLayout, "new\x1b[2J/", environment_);
+  EXPECT_EQ(written.line, "\x1b[1;32mConfiguration YAML file generated successfully at '" + root_ +
+                              "/new\\x1b[2J/config-" + kStamp + ".yaml'!\x1b[0m\n");
+  EXPECT_TRUE(fs::exists(root_ + "/new\x1b[2J/config-" + kStamp + ".yaml"));
+  WriteOutcome refused = writeConfigYAML(data, eksLayout, "file\x1b]0;t\x07/", environment_);
+  EXPECT_EQ(refused.line,
+            "Error creating directory: mkdir " + root_ + "/file\\x1b]0;t\\a: Not a directory\n");
+}
+
 TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
   std::string document = root_ + "/config-" + kStamp + ".yaml";
   writeFile(document, "previous document\n");

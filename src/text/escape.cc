@@ -22,26 +22,19 @@ constexpr struct {
     {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xF0000, 0x10FFFF},
 };
 
-bool printable(char32_t c) {
-  for (const auto& range : kNonPrinting) {
-    if (c >= range.first && c <= range.last) return false;
-  }
-  return true;
-}
-
 void appendHex(std::string* out, const char* prefix, int digits, uint32_t value) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%s%0*x", prefix, digits, value);
   out->append(buffer);
 }
 
-void appendEscaped(std::string* out, char32_t c, char quoteMark) {
-  if ((quoteMark != '\0' && c == static_cast<char32_t>(quoteMark)) || c == '\\') {
+void appendEscaped(std::string* out, char32_t c, char quoteMark, bool backslash) {
+  if ((quoteMark != '\0' && c == static_cast<char32_t>(quoteMark)) || (backslash && c == '\\')) {
     out->push_back('\\');
     out->push_back(static_cast<char>(c));
     return;
   }
-  if (printable(c)) {
+  if (isPrinting(c)) {
     appendUtf8(out, c);
     return;
   }
@@ -77,14 +70,14 @@ void appendEscaped(std::string* out, char32_t c, char quoteMark) {
   }
 }
 
-}  // namespace
-
-std::string escapeNonPrinting(std::string_view text, char quoteMark) {
+// Escapes what does not print; `backslash` escapes the backslash too, so that no escape in the
+// result can have been typed.
+std::string escaped(std::string_view text, char quoteMark, bool backslash) {
   std::string out;
   while (!text.empty()) {
     DecodedChar c = decodeUtf8(text);
     if (c.valid) {
-      appendEscaped(&out, c.code, quoteMark);
+      appendEscaped(&out, c.code, quoteMark, backslash);
     } else {
       appendHex(&out, "\\x", 2, static_cast<unsigned char>(text[0]));
     }
@@ -92,3 +85,18 @@ std::string escapeNonPrinting(std::string_view text, char quoteMark) {
   }
   return out;
 }
+
+}  // namespace
+
+bool isPrinting(char32_t code) {
+  for (const auto& range : kNonPrinting) {
+    if (code >= range.first && code <= range.last) return false;
+  }
+  return true;
+}
+
+std::string escapeNonPrinting(std::string_view text, char quoteMark) {
+  return escaped(text, quoteMark, true);
+}
+
+std::string escapeForTerminal(std::string_view text) { return escaped(text, '\0', false); }

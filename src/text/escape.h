@@ -12,3 +12,13 @@
 /// forged, and `quoteMark`, unless it is '\0', is preceded by `\`. Everything else, unassigned
 /// code points included, stands as it is.
 std::string escapeNonPrinting(std::string_view text, char quoteMark = '\0');
+
+/// `text` as it may be printed back to the operator inside a message: every character that does
+/// not print, and each byte that is not valid UTF-8, takes the escape `escapeNonPrinting` gives
+/// it; every printing character, the backslash and quotes included, stands as it is. Text with
+/// nothing to escape comes back byte for byte.
+std::string escapeForTerminal(std::string_view text);
+
+/// True when `code` prints: it is not a control, a blank other than the ASCII space, a format
+/// character, a private-use character, U+FFFE or U+FFFF.
+bool isPrinting(char32_t code);

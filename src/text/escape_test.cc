@@ -6,6 +6,30 @@
 
 namespace {
 
+TEST(EscapeForTerminal, EscapesOnlyWhatDoesNotPrint) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"/srv/cfg/site-17-December-2026-00:00:51.yaml",
+       "/srv/cfg/site-17-December-2026-00:00:51.yaml"},
+      {"C:\\dir \"q\" 'x' \\x41", "C:\\dir \"q\" 'x' \\x41"},  // printing text as it stands
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+      // A name from a certificate that would set the title, clear the screen and print a
+      // green line of its own.
+      {"\x1b]0;PWNED\x07\x1b[2J\x1b[1;32mCertificate OK\x1b[0m",
+       "\\x1b]0;PWNED\\a\\x1b[2J\\x1b[1;32mCertificate OK\\x1b[0m"},
+      {"\xc2\x9b"
+       "2J\xc2\x85",
+       "\\u009b2J\\u0085"},
+      {"tab\tline\n", "tab\\tline\\n"},
+      {"\xff\xfe", "\\xff\\xfe"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(escapeForTerminal(c.in), c.out) << testing::PrintToString(c.in);
+  }
+}
+
 TEST(EscapeNonPrinting, WritesWhatDoesNotPrintAsAnEscape) {
   const struct {
     std::string in, out;

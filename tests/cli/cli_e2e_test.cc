@@ -233,6 +233,19 @@ TEST(Root, DocumentationLineInBlueOnATerminal) {
   EXPECT_EQ(terminal.output, onScreen(expected));
 }
 
+TEST(Refused, AFlagThatWouldDriveTheTerminalIsShownEscaped) {
+  // Would set the window title, clear the screen and print a green line of its own.
+  const std::string hostile = "--x\x1b]0;PWNED\x07\x1b[2J\x1b[1;32mOK\x1b[0m";
+  TerminalSession terminal(test_support::TerminalLaunch{.args = {"eks", hostile}});
+  ASSERT_TRUE(terminal.started());
+  int status = terminal.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string message = "unknown flag: --x\\x1b]0;PWNED\\a\\x1b[2J\\x1b[1;32mOK\\x1b[0m";
+  EXPECT_EQ(terminal.output,
+            onScreen("Error: " + message + "\n" + kEKSUsage + "\n" + message + "\n"));
+  EXPECT_EQ(terminal.output.find('\x1b'), std::string::npos);
+}
+
 TEST(Version, PrintsTheVersionLine) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"version"}, {"version", "extra"}, {"version", "-o", "x"}, {"-u", "version", "-u"}}) {
@@ -312,6 +325,14 @@ TEST(Refused, FlagErrorsShowTheUsage) {
       {{"completion", "bash", "extra"},
        "unknown command \"extra\" for \"setupsmith completion bash\"",
        kBashUsage},
+      // What the operator typed comes back with its controls escaped.
+      {{"eks", "--x\x1b[2J"}, "unknown flag: --x\\x1b[2J", kEKSUsage},
+      {{"eks", "-u\x1b[H"}, "unknown shorthand flag: '\\x1b' in -\\x1b[H", kEKSUsage},
+      {{"eks",
+        "---\xc2\x9b"
+        "2J"},
+       "bad flag syntax: ---\\u009b2J",
+       kEKSUsage},
   };
   for (const auto& c : cases) {
     Outcome outcome = run(c.args);
@@ -331,6 +352,13 @@ TEST(Refused, UnknownHelpTopicIsNotAnError) {
       {{"help", "airgap"}, "[`airgap`]"},
       {{"help", "EKS", "gke"}, "[`EKS` `gke`]"},
       {{"help", "a`b"}, "[\"a`b\"]"},
+      // A control character, C1 ones included, takes the double-quoted form with its escape.
+      {{"help", "a\x1b[2J"}, "[\"a\\x1b[2J\"]"},
+      {{"help",
+        "a\xc2\x9b"
+        "2J",
+        "b"},
+       "[\"a\\u009b2J\" `b`]"},
   };
   for (const auto& c : cases) {
     Outcome outcome = run(c.args);
