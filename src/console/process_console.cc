@@ -217,6 +217,27 @@ class ProcessTerminal : public Terminal {
   }
 
   TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) override {
+    if (inForeground()) {
+      // A stop, a continue or a resize only sets a flag for the editor. Held back from the look
+      // at the flags until the wait for a key lets them in, none can slip in between and leave
+      // the read waiting with a line to draw again. (In the background the read below stops the
+      // process or fails at once, where a wait would not end.)
+      sigset_t wake, previous;
+      sigemptyset(&wake);
+      for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) sigaddset(&wake, signal);
+      sigprocmask(SIG_BLOCK, &wake, &previous);
+      int ready = 1;
+      if (continued || resized) {
+        ready = -1;
+        errno = EINTR;
+      } else {
+        struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
+        ready = ppoll(&wait, 1, nullptr, &previous);
+      }
+      int waitError = errno;
+      sigprocmask(SIG_SETMASK, &previous, nullptr);
+      if (ready < 0 && waitError == EINTR) return TerminalRead::kInterrupted;
+    }
     ssize_t n = ::read(STDIN_FILENO, buffer, size);
     if (n > 0) {
       *count = static_cast<size_t>(n);

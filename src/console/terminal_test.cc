@@ -514,8 +514,10 @@ TEST(Terminal, AReadInAnOrphanedBackgroundJobEndsAtOnce) {
       pid_t parent = fork();
       if (parent == 0) {
         setpgid(0, 0);
+        // Until the job's own parent has gone, a read stops the whole group instead of failing.
+        pid_t jobParent = getpid();
         if (fork() != 0) _exit(0);
-        while (getppid() == parent) usleep(1000);
+        while (getppid() == jobParent) usleep(1000);
         auto start = Clock::now();
         std::string error = "none";
         try {

@@ -95,14 +95,19 @@ TEST(TerminalRun, CustomSuperUserTypesThePasswordWithEchoOff) {
   const std::string passwordPrompt = "Provide the ops console user password : ";
   const std::string advancedPrompt = "Would you like to enable advanced configuration  (yes/no) : ";
   const std::string password = "hunter2 secret";
+  // Each answer is typed once the program reads with echo off (its line editor, then the
+  // password's read), as a person's keys come: keys that race the switch are the kernel's to echo.
   ASSERT_TRUE(terminal.readUntil(fqdnPrompt)) << terminal.output;
+  ASSERT_TRUE(terminal.waitForEcho(false));
   terminal.type("ctl.example.com\r");
   ASSERT_TRUE(terminal.readUntil(namePrompt)) << terminal.output;
+  ASSERT_TRUE(terminal.waitForEcho(false));
   terminal.type("ops@example.com\r");
   ASSERT_TRUE(terminal.readUntil(passwordPrompt)) << terminal.output;
   ASSERT_TRUE(terminal.waitForEcho(false));
   terminal.type("  " + password + "\r");
   ASSERT_TRUE(terminal.readUntil(advancedPrompt)) << terminal.output;
+  ASSERT_TRUE(terminal.waitForEcho(false));
   terminal.type("no\r");
   terminal.readUntil("\x1b[0m\r\n");
   int status = terminal.finish();
