@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace {
 
