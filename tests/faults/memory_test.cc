@@ -1,8 +1,13 @@
 // A long run of refused answers at one prompt takes no more memory than a short one: ten times as
 // many refusals must leave the program's peak resident set size where it was, give or take
 // a little. Each kind of reading is tried: a one-word pattern prompt, a yes/no prompt, and the
-// one-line certificate prompt. The interview then goes on and writes its usual document.
+// one-line certificate prompt. The interview then goes on and writes its usual document. And
+// memory that runs out ends the run with a message, never an abort.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <functional>
+#include <string>
 
 #include "support/files.h"
 #include "support/run.h"
@@ -85,6 +90,38 @@ INSTANTIATE_TEST_SUITE_P(Prompts, RefusedAnswers, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<RefusalCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
+  const Script& s = script("baremetal_declined");
+  TempDir dir;
+  const fs::path out = dir.path / "out";
+  // One answer line far longer than the memory the program may take.
+  std::string input(100'000'000, 'a');
+  input += "\n" + joined(answers(s));
+  std::vector<std::string> environment = trustTestRoot();
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer reserves terabytes of address space at start, so no limit on it can hold;
+  // it refuses large allocations itself instead, as the kernel would.
+  environment.push_back("ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=32");
+  std::function<void()> limit;
+#else
+  std::function<void()> limit = [] {
+    const rlimit addressSpace = {64L << 20, 64L << 20};
+    setrlimit(RLIMIT_AS, &addressSpace);
+  };
+#endif
+  Ending ending = run({.args = commandLine(s, out.string()),
+                       .input = input,
+                       .directory = dir.path,
+                       .environment = environment,
+                       .beforeExec = limit});
+  EXPECT_EQ(ending.signal, 0) << ending.err.substr(0, 2000);
+  EXPECT_EQ(ending.status, 2) << ending.err.substr(0, 2000);
+  EXPECT_EQ(ending.err, "setupsmith: out of memory; no file was written\n");
+  EXPECT_EQ(ending.out.find("advanced configuration"), std::string::npos)
+      << "the interview went on";
+  EXPECT_TRUE(everythingUnder(dir.path).empty());
+}
 
 }  // namespace
 }  // namespace faults
