@@ -74,9 +74,10 @@ TEST(InputError, EndsTheRunWithOneMessageAndLeavesNothing) {
                          dup2(directory, STDIN_FILENO);
                        }});
   EXPECT_EQ(ending.status, 2);
+  // As at the end of input, a line feed first ends the prompt's line.
   EXPECT_EQ(ending.err,
-            "setupsmith: cannot read standard input: Is a directory; no file was written\n");
-  EXPECT_EQ(ending.out, "Provide a fully qualified domain name (FQDN) for the controller : \n");
+            "\nsetupsmith: cannot read standard input: Is a directory; no file was written\n");
+  EXPECT_EQ(ending.out, "Provide a fully qualified domain name (FQDN) for the controller : ");
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 

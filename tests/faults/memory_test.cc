@@ -97,7 +97,7 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
   const fs::path out = dir.path / "out";
   // One answer line far longer than the memory the program may take.
   std::string input(100'000'000, 'a');
-  input += "\n" + joined(answers(s));
+  input.append("\n").append(joined(answers(s)));
   std::vector<std::string> environment = trustTestRoot();
 #ifdef __SANITIZE_ADDRESS__
   // The sanitizer reserves terabytes of address space at start, so no limit on it can hold;
@@ -117,9 +117,9 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
                        .beforeExec = limit});
   EXPECT_EQ(ending.signal, 0) << ending.err.substr(0, 2000);
   EXPECT_EQ(ending.status, 2) << ending.err.substr(0, 2000);
-  EXPECT_EQ(ending.err, "setupsmith: out of memory; no file was written\n");
-  EXPECT_EQ(ending.out.find("advanced configuration"), std::string::npos)
-      << "the interview went on";
+  // As at the end of input, a line feed first ends the prompt's line.
+  EXPECT_EQ(ending.err, "\nsetupsmith: out of memory; no file was written\n");
+  EXPECT_EQ(ending.out, "Provide a fully qualified domain name (FQDN) for the controller : ");
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 
