@@ -92,28 +92,25 @@ INSTANTIATE_TEST_SUITE_P(Prompts, RefusedAnswers, testing::ValuesIn(kRefusals),
                          });
 
 TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer reserves terabytes of address space at start, so no limit on it can hold, and
+  // its operator new ends the process when memory runs out instead of throwing.
+  GTEST_SKIP() << "memory exhaustion cannot reach the program under AddressSanitizer";
+#endif
   const Script& s = script("baremetal_declined");
   TempDir dir;
   const fs::path out = dir.path / "out";
   // One answer line far longer than the memory the program may take.
   std::string input(100'000'000, 'a');
   input.append("\n").append(joined(answers(s)));
-  std::vector<std::string> environment = trustTestRoot();
-#ifdef __SANITIZE_ADDRESS__
-  // The sanitizer reserves terabytes of address space at start, so no limit on it can hold;
-  // it refuses large allocations itself instead, as the kernel would.
-  environment.push_back("ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=32");
-  std::function<void()> limit;
-#else
-  std::function<void()> limit = [] {
+  const std::function<void()> limit = [] {
     const rlimit addressSpace = {64L << 20, 64L << 20};
     setrlimit(RLIMIT_AS, &addressSpace);
   };
-#endif
   Ending ending = run({.args = commandLine(s, out.string()),
                        .input = input,
                        .directory = dir.path,
-                       .environment = environment,
+                       .environment = trustTestRoot(),
                        .beforeExec = limit});
   EXPECT_EQ(ending.signal, 0) << ending.err.substr(0, 2000);
   EXPECT_EQ(ending.status, 2) << ending.err.substr(0, 2000);
