@@ -1,7 +1,10 @@
 // The end of input anywhere in an interview: after every answer of every script, and in the
 // middle of every answer but the last. Each cut ends with status 2 and the one message, and
-// leaves nothing behind: no document, no temporary file, no directory.
+// leaves nothing behind: no document, no temporary file, no directory. Input that cannot be
+// read at all ends the same way, with its own message.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/files.h"
 #include "support/run.h"
@@ -20,6 +23,7 @@ using test_support::kInputEnded;
 using test_support::occurrences;
 using test_support::run;
 using test_support::Script;
+using test_support::script;
 using test_support::TempDir;
 using test_support::trustTestRoot;
 
@@ -57,6 +61,25 @@ INSTANTIATE_TEST_SUITE_P(Scripts, InputEnds, testing::ValuesIn(allScripts()),
                          [](const testing::TestParamInfo<Script>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(InputError, EndsTheRunWithOneMessageAndLeavesNothing) {
+  const Script& s = script("baremetal_declined");
+  TempDir dir;
+  // Standard input opened on a directory: its first read fails with EISDIR.
+  Ending ending = run({.args = commandLine(s, (dir.path / "out").string()),
+                       .directory = dir.path,
+                       .environment = trustTestRoot(),
+                       .beforeExec = [] {
+                         int directory = open("/", O_RDONLY | O_DIRECTORY);
+                         dup2(directory, STDIN_FILENO);
+                       }});
+  EXPECT_EQ(ending.status, 2);
+  // As at the end of input, a line feed first ends the prompt's line.
+  EXPECT_EQ(ending.err,
+            "\nsetupsmith: cannot read standard input: Is a directory; no file was written\n");
+  EXPECT_EQ(ending.out, "Provide a fully qualified domain name (FQDN) for the controller : ");
+  EXPECT_TRUE(everythingUnder(dir.path).empty());
+}
 
 }  // namespace
 }  // namespace faults

@@ -1,8 +1,13 @@
 // A long run of refused answers at one prompt takes no more memory than a short one: ten times as
 // many refusals must leave the program's peak resident set size where it was, give or take
 // a little. Each kind of reading is tried: a one-word pattern prompt, a yes/no prompt, and the
-// one-line certificate prompt. The interview then goes on and writes its usual document.
+// one-line certificate prompt. The interview then goes on and writes its usual document. And
+// memory that runs out ends the run with a message, never an abort.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <functional>
+#include <string>
 
 #include "support/files.h"
 #include "support/run.h"
@@ -85,6 +90,35 @@ INSTANTIATE_TEST_SUITE_P(Prompts, RefusedAnswers, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<RefusalCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer reserves terabytes of address space at start, so no limit on it can hold, and
+  // its operator new ends the process when memory runs out instead of throwing.
+  GTEST_SKIP() << "memory exhaustion cannot reach the program under AddressSanitizer";
+#endif
+  const Script& s = script("baremetal_declined");
+  TempDir dir;
+  const fs::path out = dir.path / "out";
+  // One answer line far longer than the memory the program may take.
+  std::string input(100'000'000, 'a');
+  input.append("\n").append(joined(answers(s)));
+  const std::function<void()> limit = [] {
+    const rlimit addressSpace = {64L << 20, 64L << 20};
+    setrlimit(RLIMIT_AS, &addressSpace);
+  };
+  Ending ending = run({.args = commandLine(s, out.string()),
+                       .input = input,
+                       .directory = dir.path,
+                       .environment = trustTestRoot(),
+                       .beforeExec = limit});
+  EXPECT_EQ(ending.signal, 0) << ending.err.substr(0, 2000);
+  EXPECT_EQ(ending.status, 2) << ending.err.substr(0, 2000);
+  // As at the end of input, a line feed first ends the prompt's line.
+  EXPECT_EQ(ending.err, "\nsetupsmith: out of memory; no file was written\n");
+  EXPECT_EQ(ending.out, "Provide a fully qualified domain name (FQDN) for the controller : ");
+  EXPECT_TRUE(everythingUnder(dir.path).empty());
+}
 
 }  // namespace
 }  // namespace faults

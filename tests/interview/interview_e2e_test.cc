@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -23,13 +24,18 @@ using test_support::commandLine;
 using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::expectGolden;
+using test_support::kInputEnded;
+using test_support::largeTestCertificates;
+using test_support::occurrences;
 using test_support::onScreen;
 using test_support::readFile;
 using test_support::run;
 using test_support::Script;
 using test_support::scriptPlaceholders;
 using test_support::TempDir;
+using test_support::TerminalLaunch;
 using test_support::TerminalSession;
+using test_support::TestCertificates;
 using test_support::testdata;
 using test_support::testdataPath;
 using test_support::trustTestRoot;
@@ -127,6 +133,157 @@ TEST(TerminalRun, CustomSuperUserTypesThePasswordWithEchoOff) {
                       "      password: \"aHVudGVyMiBzZWNyZXQ=\"\n"),
             std::string::npos)
       << yaml;
+}
+
+// The air-gapped interview's questions, as a terminal shows them.
+constexpr char kFqdnPrompt[] = "Provide a fully qualified domain name (FQDN) for the controller : ";
+constexpr char kAdvancedPrompt[] = "Would you like to enable advanced configuration  (yes/no) : ";
+constexpr char kHAPrompt[] =
+    "Do you want to create a High-Availability (HA) controller?  (yes/no) : ";
+constexpr char kSizePrompt[] = "(default: S): ";
+constexpr char kSelfSignedPrompt[] =
+    "Do you want to generate self signed certificates for the provided FQDN?  (yes/no) : ";
+constexpr char kCertificatePrompt[] = "Provide the base64 encoded FQDN certificate: ";
+constexpr char kKeyPrompt[] = "Provide the base64 encoded FQDN private key: ";
+constexpr char kMoreAdvancedPrompt[] =
+    "Would you like to enable More advanced configuration  (yes/no) : ";
+
+TerminalLaunch airGapped(const fs::path& directory) {
+  std::vector<std::string> environment = trustTestRoot();
+  environment.insert(environment.end(), {"TERM=xterm", "NO_COLOR"});
+  return {.args = {"baremetal", "--username", "ops@example.com", "--password", "S3cret pass", "-o",
+                   (directory / "out").string()},
+          .directory = directory,
+          .environment = environment};
+}
+
+// Types `answer` in pieces of a kilobyte, as a paste reaches a terminal, reading the screen
+// between them, then Enter.
+void paste(TerminalSession& terminal, const std::string& answer) {
+  for (size_t at = 0; at < answer.size(); at += 1024) {
+    terminal.type(answer.substr(at, 1024));
+    terminal.drain();
+  }
+  terminal.type("\r");
+}
+
+// The air-gapped interview up to its last question, each answer without its Enter.
+std::vector<std::pair<const char*, std::string>> airGappedSteps() {
+  return {{kFqdnPrompt, "ctl.example.com"},
+          {kAdvancedPrompt, "yes"},
+          {kHAPrompt, "no"},
+          {kSizePrompt, ""},
+          {kSelfSignedPrompt, "no"},
+          {kCertificatePrompt, largeTestCertificates().certBase64},
+          {kKeyPrompt, largeTestCertificates().keyBase64},
+          {kMoreAdvancedPrompt, "no"}};
+}
+
+TEST(TerminalRun, AnRsa4096CertificateAndKeyPastedAtTheTerminalReachTheDocument) {
+  const TestCertificates& certs = largeTestCertificates();
+  // In line mode the kernel keeps 4095 bytes of a line; both answers must be well past that.
+  ASSERT_GT(certs.certBase64.size(), 5000u);
+  ASSERT_GT(certs.keyBase64.size(), 4300u);
+  TempDir dir;
+  TerminalSession terminal(airGapped(dir.path));
+  ASSERT_TRUE(terminal.started());
+  size_t keyShown = 0;
+  for (const auto& [prompt, answer] : airGappedSteps()) {
+    ASSERT_TRUE(terminal.readUntil(prompt)) << terminal.output.substr(keyShown);
+    if (std::string_view(prompt) == kKeyPrompt)
+      keyShown = terminal.output.find(kKeyPrompt) + strlen(kKeyPrompt);
+    ASSERT_TRUE(terminal.waitForEcho(false));
+    paste(terminal, answer);
+  }
+  int status = terminal.finish();
+
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << terminal.output.substr(keyShown);
+  // The key's line is never drawn: between its prompt and the next question only line ends.
+  const std::string afterKey = terminal.output.substr(
+      keyShown, terminal.output.find(kMoreAdvancedPrompt, keyShown) - keyShown);
+  EXPECT_EQ(afterKey.find_first_not_of("\r\n"), std::string::npos)
+      << testing::PrintToString(afterKey);
+  EXPECT_EQ(terminal.output.find(certs.keyBase64.substr(0, 16)), std::string::npos);
+  fs::path document = theDocument(dir.path / "out");
+  if (document.empty()) return;
+  const std::string yaml = readFile(document);
+  EXPECT_NE(yaml.find("      certificate: \"" + certs.certBase64 + "\"\n"), std::string::npos)
+      << yaml.substr(0, 200);
+  EXPECT_NE(yaml.find("      key: \"" + certs.keyBase64 + "\"\n"), std::string::npos)
+      << yaml.substr(0, 200);
+}
+
+// The end-of-file key (Ctrl-D) on an empty line at a question without a default, by its step.
+struct EndOfFileCase {
+  const char* name;
+  size_t step;
+};
+
+void PrintTo(const EndOfFileCase& c, std::ostream* out) { *out << c.name; }
+
+class EndOfFileKey : public testing::TestWithParam<EndOfFileCase> {};
+
+TEST_P(EndOfFileKey, AtAQuestionWithoutADefaultEndsTheRunAsPipedInputDoes) {
+  const auto steps = airGappedSteps();
+  TempDir dir;
+  TerminalSession terminal(airGapped(dir.path));
+  ASSERT_TRUE(terminal.started());
+  for (size_t step = 0; step <= GetParam().step; ++step) {
+    const auto& [prompt, answer] = steps[step];
+    ASSERT_TRUE(terminal.readUntil(prompt)) << terminal.output;
+    // Keys typed before the editor has the terminal would go to the kernel's line instead.
+    ASSERT_TRUE(terminal.waitForEcho(false));
+    if (step < GetParam().step) paste(terminal, answer);
+  }
+  terminal.type("\x04");
+  int status = terminal.finish();
+
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 2) << terminal.output;
+  EXPECT_EQ(occurrences(terminal.output, onScreen(kInputEnded)), 1u) << terminal.output;
+  EXPECT_TRUE(terminal.lineModeWithEcho());
+  EXPECT_TRUE(everythingUnder(dir.path / "out").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, EndOfFileKey,
+                         testing::Values(EndOfFileCase{"Pattern", 0}, EndOfFileCase{"YesNo", 1},
+                                         EndOfFileCase{"Certificate", 5},
+                                         EndOfFileCase{"SecretKey", 6},
+                                         EndOfFileCase{"LastQuestion", 7}),
+                         [](const testing::TestParamInfo<EndOfFileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(TerminalRun, TheEndOfFileKeyAtADefaultTakesItAndTheNextQuestionStillReads) {
+  TempDir dir;
+  TerminalSession terminal(airGapped(dir.path));
+  ASSERT_TRUE(terminal.started());
+  auto steps = airGappedSteps();
+  steps[3].second = "\x04";
+  steps[4].second = "yes";
+  // With self-signed certificates the certificate and key are not asked.
+  steps.erase(steps.begin() + 5, steps.begin() + 7);
+  for (const auto& [prompt, answer] : steps) {
+    ASSERT_TRUE(terminal.readUntil(prompt)) << terminal.output;
+    ASSERT_TRUE(terminal.waitForEcho(false));
+    if (answer == "\x04") {
+      terminal.type(answer);
+    } else {
+      paste(terminal, answer);
+    }
+  }
+  int status = terminal.finish();
+
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << terminal.output;
+  EXPECT_EQ(terminal.output.find("input ended"), std::string::npos) << terminal.output;
+  fs::path document = theDocument(dir.path / "out");
+  if (document.empty()) return;
+  const std::string yaml = readFile(document);
+  // The default size, and the answer of the question after it: "yes" was read, not the end.
+  EXPECT_NE(yaml.find("    ha: false\n    size: \"S\"\n"), std::string::npos) << yaml;
+  EXPECT_NE(yaml.find("    generate-self-signed-certs: true\n"), std::string::npos) << yaml;
 }
 
 }  // namespace

@@ -80,37 +80,62 @@ std::string expectedDocument(const Script& s, const std::string& out) {
 
 namespace {
 
-// The files of TestCertificates, with the directory that holds them.
+// The test root, its files, and the leaves it issues for kFQDN.
 struct CertificateFiles {
   CertificateFiles() {
     TestCertificateRequest root;
     root.commonName = "setupsmith test root";
     root.authority = true;
     root.validUntil = 2L * 24 * 3600;
-    const TestCertificate authority = makeTestCertificate(root, nullptr);
+    authority = makeTestCertificate(root, nullptr);
+    fs::create_directory(dir.path / "roots");
+    writeFile(dir.path / "ca.pem", authority.certificatePem);
+  }
+
+  // A leaf for kFQDN with a key of `keyType` that also names `moreNames`.
+  TestCertificates leaf(TestKeyType keyType, const std::vector<std::string>& moreNames) const {
     TestCertificateRequest leaf;
     leaf.commonName = std::string(kFQDN);
+    leaf.keyType = keyType;
     leaf.dnsNames = {std::string(kFQDN)};
+    leaf.dnsNames.insert(leaf.dnsNames.end(), moreNames.begin(), moreNames.end());
     leaf.extendedKeyUsages = {"serverAuth"};
     leaf.validUntil = 24L * 3600;
     const TestCertificate server = makeTestCertificate(leaf, &authority);
-
-    fs::create_directory(dir.path / "roots");
-    writeFile(dir.path / "ca.pem", authority.certificatePem);
+    TestCertificates certs;
     certs.caFile = (dir.path / "ca.pem").string();
     certs.caDir = (dir.path / "roots").string();
     certs.certBase64 = encodeBase64(server.certificatePem);
     certs.keyBase64 = encodeBase64(server.keyPem);
+    return certs;
   }
+
   TempDir dir;
-  TestCertificates certs;
+  TestCertificate authority;
 };
+
+const CertificateFiles& certificateFiles() {
+  static const CertificateFiles files;
+  return files;
+}
 
 }  // namespace
 
 const TestCertificates& testCertificates() {
-  static const CertificateFiles files;
-  return files.certs;
+  static const TestCertificates certs = certificateFiles().leaf(TestKeyType::kP256, {});
+  return certs;
+}
+
+const TestCertificates& largeTestCertificates() {
+  // A controller reached under many names; each name adds some 30 bytes of base64.
+  static const TestCertificates certs = [] {
+    std::vector<std::string> names;
+    for (int node = 1; node <= 100; ++node) {
+      names.push_back("node-" + std::to_string(node) + "." + std::string(kFQDN));
+    }
+    return certificateFiles().leaf(TestKeyType::kRsa4096, names);
+  }();
+  return certs;
 }
 
 std::vector<std::string> trustTestRoot() {

@@ -79,6 +79,11 @@ struct TestCertificates {
 /// The certificates of this process, made on first use; their files are removed when it exits.
 const TestCertificates& testCertificates();
 
+/// Certificates of the same root (so `trustTestRoot` covers them) whose leaf has an RSA-4096 key
+/// and names a hundred further hosts: the certificate's and the key's base64 lines are each well
+/// over the 4095 bytes a terminal in line mode keeps of a line. Made on first use.
+const TestCertificates& largeTestCertificates();
+
 /// Environment entries (for `Launch::environment`) that make the test root the only trusted
 /// authority of the program.
 std::vector<std::string> trustTestRoot();

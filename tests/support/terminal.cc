@@ -74,12 +74,19 @@ void TerminalSession::type(std::string_view keys) {
   ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
+void TerminalSession::sendSignal(int signal) const { kill(pid_, signal); }
+
 bool TerminalSession::readUntil(std::string_view text) {
   for (auto end = Clock::now() + kTimeout; Clock::now() < end;) {
     if (output.find(text) != std::string::npos) return true;
     pump(50);
   }
   return output.find(text) != std::string::npos;
+}
+
+void TerminalSession::drain() {
+  while (pump(20)) {
+  }
 }
 
 const termios& TerminalSession::initialSettings() const { return initial_; }
@@ -98,6 +105,11 @@ bool TerminalSession::waitForEcho(bool on) const {
     if (echo() == on) return true;
   }
   return false;
+}
+
+bool TerminalSession::lineModeWithEcho() const {
+  termios settings;
+  return currentSettings(&settings) && (settings.c_lflag & (ECHO | ICANON)) == (ECHO | ICANON);
 }
 
 int TerminalSession::finish() {
@@ -132,6 +144,50 @@ bool TerminalSession::pump(int milliseconds) {
   if (n <= 0) return false;
   output.append(buffer, static_cast<size_t>(n));
   return true;
+}
+
+int asForegroundJob(const std::function<int()>& job, int resume) {
+  // Handing the terminal to another process group from the session leader would stop the leader.
+  signal(SIGTTOU, SIG_IGN);
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGTTOU, SIG_DFL);
+    setpgid(0, 0);
+    // The job's first read must find the terminal already its own, or it is stopped for reading.
+    while (tcgetpgrp(STDIN_FILENO) != getpgrp()) usleep(1000);
+    _exit(job());
+  }
+  setpgid(child, child);
+  tcsetpgrp(STDIN_FILENO, child);
+  int status;
+  waitpid(child, &status, WUNTRACED);
+  if (!WIFSTOPPED(status)) return 10;
+  constexpr std::string_view kStopped = "stopped\n";
+  if (write(STDOUT_FILENO, kStopped.data(), kStopped.size()) < 0) return 12;
+  char byte;
+  if (read(resume, &byte, 1) != 1) return 12;
+  tcsetpgrp(STDIN_FILENO, child);
+  kill(-child, SIGCONT);
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 11;
+}
+
+[[noreturn]] int asOrphanedJob(const std::function<void()>& job) {
+  pid_t parent = fork();
+  if (parent == 0) {
+    setpgid(0, 0);
+    // Orphaned once its own parent has gone and it has been handed to another; until then a
+    // read would stop the whole group instead of failing.
+    pid_t jobParent = getpid();
+    if (fork() != 0) _exit(0);
+    while (getppid() == jobParent) usleep(1000);
+    job();
+    _exit(0);
+  }
+  close_range(3, ~0U, 0);
+  waitpid(parent, nullptr, 0);
+  pause();
+  _exit(0);
 }
 
 std::string onScreen(std::string_view text) { return replaceAll(std::string(text), "\n", "\r\n"); }

@@ -46,9 +46,16 @@ class TerminalSession {
   /// Types `keys` at the terminal, as a person at the keyboard would.
   void type(std::string_view keys);
 
+  /// Sends `signal` to the child, as another process would.
+  void sendSignal(int signal) const;
+
   /// Reads the screen into `output` until `text` has appeared in it; false when it has not after
   /// ten seconds.
   bool readUntil(std::string_view text);
+
+  /// Reads the screen into `output` until nothing has come for 20 ms. A child that writes a lot
+  /// (echo of a long paste) waits for the screen to be read before it takes more keys.
+  void drain();
 
   /// The terminal's settings as they were before the child started.
   const termios& initialSettings() const;
@@ -56,8 +63,11 @@ class TerminalSession {
   bool currentSettings(termios* settings) const;
   /// Whether the terminal echoes what is typed.
   bool echo() const;
-  /// Waits until the terminal's echo is `on`; false when it is not after ten seconds.
+  /// Waits until the terminal's echo is `on`; false when it is not after ten seconds. Both the
+  /// line editor and the password read turn echo off while they read.
   bool waitForEcho(bool on) const;
+  /// Whether the terminal is in line mode with echo on, as a shell leaves it for a program.
+  bool lineModeWithEcho() const;
 
   /// Waits for the child to end, reading the screen meanwhile; returns its wait status, or -1
   /// when it has not ended after ten seconds.
@@ -79,6 +89,20 @@ class TerminalSession {
   termios initial_ = {};
   bool finished_ = false;
 };
+
+/// In the child of a TerminalSession: runs `job` in a process group of its own in the terminal's
+/// foreground, as a shell runs a command, so that the stop key stops it. Once stopped, writes
+/// "stopped\n" to the terminal, waits for one byte on the descriptor `resume`, gives the job the
+/// terminal again and continues it. Returns the job's exit status; 10 when it ended without
+/// stopping, 11 when a signal ended it, 12 when it could not wait to be resumed.
+int asForegroundJob(const std::function<int()>& job, int resume);
+
+/// In the child of a TerminalSession: runs `job` in a background process group whose parent has
+/// gone (an orphaned job, where every read of the terminal fails with EIO) while this process,
+/// the session leader, stays as the operator's shell would. The leader keeps no descriptor but
+/// the terminal, so a pipe the job writes to ends when the job does. Never returns: the leader
+/// waits until the session kills it.
+[[noreturn]] int asOrphanedJob(const std::function<void()>& job);
 
 /// Standard output, standard error or the screen of a terminal with every line feed written as
 /// the terminal shows it, "\r\n".

@@ -105,6 +105,8 @@ KeyPtr generate(TestKeyType type) {
   switch (type) {
     case TestKeyType::kRsa:
       return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
+    case TestKeyType::kRsa4096:
+      return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{4096}));
     case TestKeyType::kP224:
       return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-224"));
     case TestKeyType::kP256:
@@ -226,7 +228,7 @@ struct TrustFiles {
 
 TestCertificate makeTestCertificate(const TestCertificateRequest& request,
                                     const TestCertificate* issuer) {
-  KeyPtr key(check(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), "P-256 key"));
+  KeyPtr key(check(generate(request.keyType).release(), "key generation"));
   X509Ptr cert(check(X509_new(), "X509"));
   check(X509_set_version(cert.get(), X509_VERSION_3), "version");
   uint64_t serial = 0;

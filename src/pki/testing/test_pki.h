@@ -13,9 +13,32 @@ struct TestCertificate {
   std::string keyPem;
 };
 
-/// What a test certificate holds. The key is a fresh P-256 key; the signature is ECDSA-SHA256.
+/// Key types a test can ask for.
+enum class TestKeyType {
+  /// RSA with a 2048-bit modulus.
+  kRsa,
+  /// RSA with a 4096-bit modulus: its PEM text in base64 is one line of over 4,000 bytes.
+  kRsa4096,
+  kP224,
+  kP256,
+  /// A P-256 key whose curve is written out parameter by parameter instead of by name.
+  kP256Explicit,
+  kP384,
+  kP521,
+  kSecp256k1,
+  kEd25519,
+  kX25519,
+  kEd448,
+  kDsa,
+};
+
+/// What a test certificate holds. The key is a fresh key of `keyType`; the signature is made
+/// with SHA-256 by the issuer's key (or the certificate's own when self-signed, which therefore
+/// must be an RSA or an EC key).
 struct TestCertificateRequest {
   std::string commonName = "test leaf";
+  /// The type of the certificate's key.
+  TestKeyType keyType = TestKeyType::kP256;
   /// DNS names of the subject alternative names, in order; none makes no extension.
   std::vector<std::string> dnsNames;
   /// IP addresses (IPv4 or IPv6 text) of the subject alternative names.
@@ -37,22 +60,6 @@ struct TestCertificateRequest {
 /// `issuer` is null. Aborts the test program when OpenSSL fails.
 TestCertificate makeTestCertificate(const TestCertificateRequest& request,
                                     const TestCertificate* issuer);
-
-/// Key types a test can ask for.
-enum class TestKeyType {
-  kRsa,
-  kP224,
-  kP256,
-  /// A P-256 key whose curve is written out parameter by parameter instead of by name.
-  kP256Explicit,
-  kP384,
-  kP521,
-  kSecp256k1,
-  kEd25519,
-  kX25519,
-  kEd448,
-  kDsa,
-};
 
 /// The PEM forms a key can be written in.
 enum class TestKeyForm {
