@@ -11,7 +11,6 @@
 #include "support/run.h"
 #include "support/scripts.h"
 
-namespace faults {
 namespace {
 
 namespace fs = std::filesystem;
@@ -208,4 +207,3 @@ INSTANTIATE_TEST_SUITE_P(Prompts, HostileAnswers, testing::ValuesIn(kPrompts),
                          });
 
 }  // namespace
-}  // namespace faults

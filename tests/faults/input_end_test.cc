@@ -10,7 +10,6 @@
 #include "support/run.h"
 #include "support/scripts.h"
 
-namespace faults {
 namespace {
 
 using test_support::allScripts;
@@ -82,4 +81,3 @@ TEST(InputError, EndsTheRunWithOneMessageAndLeavesNothing) {
 }
 
 }  // namespace
-}  // namespace faults

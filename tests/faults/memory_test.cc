@@ -13,7 +13,6 @@
 #include "support/run.h"
 #include "support/scripts.h"
 
-namespace faults {
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,4 +120,3 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
 }
 
 }  // namespace
-}  // namespace faults

@@ -12,7 +12,6 @@
 #include "support/files.h"
 #include "support/terminal.h"
 
-namespace faults {
 namespace {
 
 using test_support::everythingUnder;
@@ -87,4 +86,3 @@ INSTANTIATE_TEST_SUITE_P(AtPrompts, Signals,
                          });
 
 }  // namespace
-}  // namespace faults

@@ -17,7 +17,6 @@
 #include "support/run.h"
 #include "support/scripts.h"
 
-namespace faults {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,4 +135,3 @@ TEST(WriterFaults, FileThatTakesNoMoreBytes) {
 }
 
 }  // namespace
-}  // namespace faults
