@@ -72,7 +72,7 @@ asan-test: asan-build
 # and stops the run.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZERS := command_line input_buffer base64 pem certificate private_key yaml_render document_path
+FUZZERS := command_line input_buffer line_editor base64 pem certificate private_key yaml_render document_path
 
 $(FUZZ_BUILD)/CMakeCache.txt: | deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
