@@ -2,9 +2,13 @@
 # The static release: built in its own tree, the program needs no shared library but the C
 # library, its loader and the vDSO, and still takes its trusted roots from the host when it
 # runs, not from the machine that built it.
-#   static_release_test.sh SOURCE_DIR BUILD_DIR    builds the static release in BUILD_DIR
-#   static_release_test.sh --program PROGRAM       checks a static release already built
+#   static_release_test.sh WRITE_TEST_PKI SOURCE_DIR BUILD_DIR  builds the release in BUILD_DIR
+#   static_release_test.sh WRITE_TEST_PKI --program PROGRAM     checks a release already built
+# WRITE_TEST_PKI is the program that writes the test certificates (tests/support).
 source "$(dirname "$0")/lib.sh"
+
+write_test_pki=$(realpath "$1")
+shift
 
 if [[ $1 == --program ]]; then
   program=$(realpath "$2")
@@ -37,18 +41,7 @@ done
 # named by SSL_CERT_FILE at run time decide whether the certificate is accepted.
 cd "$scratch"
 fqdn=ctl.airgap.example
-authority() {  # authority NAME: a self-signed root NAME.pem with key NAME.key
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj "/CN=$1" \
-    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign" \
-    -keyout "$1.key" -out "$1.pem" 2> /dev/null
-}
-authority root
-authority stranger
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj "/CN=$fqdn" \
-  -keyout leaf.key -out leaf.csr 2> /dev/null
-openssl x509 -req -in leaf.csr -CA root.pem -CAkey root.key -CAcreateserial -days 2 \
-  -extfile <(printf 'subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\n' "$fqdn") \
-  -out leaf.pem 2> /dev/null
+"$write_test_pki" "$scratch" "$fqdn" || fail "writing the test certificates"
 certificate=$(base64 -w0 leaf.pem)
 printf '%s\n' "$fqdn" yes no S no "$certificate" "$(base64 -w0 leaf.key)" no > answers
 mkdir empty
