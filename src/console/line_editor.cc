@@ -43,10 +43,8 @@ void appendMove(std::string* out, int count, char direction) {
 
 bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-KeyAction csiAction(std::string_view parameters, bool intermediates, char final) {
-  if (intermediates || parameters.find_first_not_of("0123456789;") != std::string_view::npos) {
-    return KeyAction::kIgnore;
-  }
+// The final letter of an arrow, Home or End key, the same in its CSI and SS3 forms.
+KeyAction letterAction(char final) {
   switch (final) {
     case 'A':
       return KeyAction::kUp;
@@ -60,35 +58,21 @@ KeyAction csiAction(std::string_view parameters, bool intermediates, char final)
       return KeyAction::kHome;
     case 'F':
       return KeyAction::kEnd;
-    case '~': {
-      std::string_view number = parameters.substr(0, parameters.find(';'));
-      if (number == "1" || number == "7") return KeyAction::kHome;
-      if (number == "4" || number == "8") return KeyAction::kEnd;
-      if (number == "3") return KeyAction::kDelete;
-      return KeyAction::kIgnore;
-    }
     default:
       return KeyAction::kIgnore;
   }
 }
 
-KeyAction ss3Action(char final) {
-  switch (final) {
-    case 'A':
-      return KeyAction::kUp;
-    case 'B':
-      return KeyAction::kDown;
-    case 'C':
-      return KeyAction::kRight;
-    case 'D':
-      return KeyAction::kLeft;
-    case 'H':
-      return KeyAction::kHome;
-    case 'F':
-      return KeyAction::kEnd;
-    default:
-      return KeyAction::kIgnore;
+KeyAction csiAction(std::string_view parameters, bool intermediates, char final) {
+  if (intermediates || parameters.find_first_not_of("0123456789;") != std::string_view::npos) {
+    return KeyAction::kIgnore;
   }
+  if (final != '~') return letterAction(final);
+  std::string_view number = parameters.substr(0, parameters.find(';'));
+  if (number == "1" || number == "7") return KeyAction::kHome;
+  if (number == "4" || number == "8") return KeyAction::kEnd;
+  if (number == "3") return KeyAction::kDelete;
+  return KeyAction::kIgnore;
 }
 
 bool parseEscape(std::string_view bytes, Key* key) {
@@ -111,7 +95,7 @@ bool parseEscape(std::string_view bytes, Key* key) {
   }
   if (bytes[1] == 'O') {
     if (bytes.size() < 3) return false;
-    *key = {ss3Action(bytes[2]), 3};
+    *key = {letterAction(bytes[2]), 3};
     return true;
   }
   if (bytes[1] == kEsc) {

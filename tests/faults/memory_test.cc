@@ -22,6 +22,7 @@ using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
+using test_support::kFqdnPrompt;
 using test_support::readFile;
 using test_support::run;
 using test_support::Script;
@@ -115,7 +116,7 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
   EXPECT_EQ(ending.status, 2) << ending.err.substr(0, 2000);
   // As at the end of input, a line feed first ends the prompt's line.
   EXPECT_EQ(ending.err, "\nsetupsmith: out of memory; no file was written\n");
-  EXPECT_EQ(ending.out, "Provide a fully qualified domain name (FQDN) for the controller : ");
+  EXPECT_EQ(ending.out, kFqdnPrompt);
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 

@@ -10,15 +10,16 @@
 #include <cstring>
 
 #include "support/files.h"
+#include "support/scripts.h"
 #include "support/terminal.h"
 
 namespace {
 
 using test_support::everythingUnder;
+using test_support::kFqdnPrompt;
 using test_support::TempDir;
 using test_support::TerminalSession;
 
-constexpr char kFqdnPrompt[] = "Provide a fully qualified domain name (FQDN) for the controller : ";
 constexpr char kPasswordPrompt[] = "Provide the ops console user password : ";
 
 bool sameSettings(const termios& a, const termios& b) {

@@ -10,10 +10,12 @@
 #include "pki/base64.h"
 #include "pki/testing/test_pki.h"
 #include "support/files.h"
+#include "support/scripts.h"
 #include "support/terminal.h"
 
 namespace {
 
+using test_support::kFqdnPrompt;
 using test_support::TempDir;
 using test_support::TerminalLaunch;
 using test_support::TerminalSession;
@@ -48,8 +50,6 @@ void answer(TerminalSession& terminal,
   }
 }
 
-const std::string kFqdnPrompt =
-    "Provide a fully qualified domain name (FQDN) for the controller : ";
 const std::string kAdvancedPrompt = "Would you like to enable advanced configuration  (yes/no) : ";
 
 TEST(TerminalInjection, AHelpTopicWithAC1Control) {

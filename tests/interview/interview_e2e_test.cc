@@ -24,6 +24,7 @@ using test_support::commandLine;
 using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::expectGolden;
+using test_support::kFqdnPrompt;
 using test_support::kInputEnded;
 using test_support::largeTestCertificates;
 using test_support::occurrences;
@@ -95,8 +96,7 @@ TEST(TerminalRun, CustomSuperUserTypesThePasswordWithEchoOff) {
                             .environment = {"TERM=xterm", "NO_COLOR"}});
   ASSERT_TRUE(terminal.started());
 
-  const std::string fqdnPrompt =
-      "Provide a fully qualified domain name (FQDN) for the controller : ";
+  const std::string fqdnPrompt = kFqdnPrompt;
   const std::string namePrompt = "Provide the ops console user name :  (e.g., admin@example.com): ";
   const std::string passwordPrompt = "Provide the ops console user password : ";
   const std::string advancedPrompt = "Would you like to enable advanced configuration  (yes/no) : ";
@@ -136,7 +136,6 @@ TEST(TerminalRun, CustomSuperUserTypesThePasswordWithEchoOff) {
 }
 
 // The air-gapped interview's questions, as a terminal shows them.
-constexpr char kFqdnPrompt[] = "Provide a fully qualified domain name (FQDN) for the controller : ";
 constexpr char kAdvancedPrompt[] = "Would you like to enable advanced configuration  (yes/no) : ";
 constexpr char kHAPrompt[] =
     "Do you want to create a High-Availability (HA) controller?  (yes/no) : ";

@@ -17,6 +17,10 @@ namespace test_support {
 inline constexpr char kInputEnded[] =
     "setupsmith: input ended before the interview was complete; no file was written\n";
 
+/// The first question of every interview.
+inline constexpr char kFqdnPrompt[] =
+    "Provide a fully qualified domain name (FQDN) for the controller : ";
+
 /// The FQDN every answer script gives and the test certificate is issued for.
 inline constexpr std::string_view kFQDN = "ctl.example.com";
 
