@@ -11,6 +11,8 @@ DEPS := cmake make g++ pkg-config libgtest-dev libgmock-dev libre2-dev libssl-de
         libyaml-cpp-dev bash-completion zsh fish
 # The package's Depends is computed by dpkg-shlibdeps (which needs file); man checks the manual page.
 DEPS += dpkg-dev file man-db
+# The answer patterns are compiled to automata by re2c when the program is built.
+DEPS += re2c
 # The fuzz targets are built with clang 14 and its sanitizer and libFuzzer runtimes.
 DEPS += clang-14 libclang-rt-14-dev
 
@@ -72,7 +74,7 @@ asan-test: asan-build
 # and stops the run.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZERS := command_line input_buffer line_editor base64 pem certificate private_key yaml_render document_path
+FUZZERS := command_line input_buffer line_editor patterns base64 pem certificate private_key yaml_render document_path
 
 $(FUZZ_BUILD)/CMakeCache.txt: | deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,10 +1,9 @@
 #include "console/prompts.h"
 
-#include <re2/re2.h>
-
 #include <algorithm>
 #include <charconv>
 
+#include "console/patterns.h"
 #include "pki/base64.h"
 #include "text/case_fold.h"
 #include "text/escape.h"
@@ -110,7 +109,6 @@ std::string promptPassword(Console& console, std::string_view promptText) {
 
 std::vector<std::string> promptMultipleValues(Console& console, std::string_view message,
                                               std::string_view docLink) {
-  const RE2 subnetRe("^subnet-[a-f0-9]{8,17}$");
   for (;;) {
     console.print(
         std::string(message).append(" (e.g., subnet-12345678,subnet-90abcdef,subnet-1a2b3c4d): "));
@@ -123,9 +121,8 @@ std::vector<std::string> promptMultipleValues(Console& console, std::string_view
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
-    auto refused = std::find_if(ids.begin(), ids.end(), [&](const std::string& id) {
-      return !RE2::PartialMatch(id, subnetRe);
-    });
+    auto refused = std::find_if(ids.begin(), ids.end(),
+                                [&](const std::string& id) { return !matchesSubnetId(id); });
     if (refused == ids.end()) return ids;
     console.redLine("Invalid subnet ID: " + escapeForTerminal(*refused) +
                     ". Please enter valid subnet IDs (e.g., "

@@ -1,0 +1,44 @@
+// Differential target: every generated answer matcher must accept exactly what its pattern
+// accepts in RE2, on any bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/patterns_oracle.h"
+
+namespace {
+
+struct Compiled {
+  const PatternOracle* oracle;
+  std::unique_ptr<RE2> re;
+};
+
+const std::vector<PatternOracle>& oracles() {
+  static const std::vector<PatternOracle> all = patternOracles();
+  return all;
+}
+
+const std::vector<Compiled>& compiled() {
+  static const std::vector<Compiled> all = [] {
+    std::vector<Compiled> result;
+    for (const PatternOracle& oracle : oracles()) {
+      result.push_back({&oracle, std::make_unique<RE2>(oracle.pattern)});
+      if (!result.back().re->ok()) std::abort();
+    }
+    return result;
+  }();
+  return all;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string answer(reinterpret_cast<const char*>(data), size);
+  for (const Compiled& c : compiled()) {
+    if (c.oracle->matches(answer) != RE2::PartialMatch(answer, *c.re)) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,101 @@
+#include "console/patterns.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/patterns_oracle.h"
+#include "settings/settings.h"
+
+namespace {
+
+const std::string aws(settings::awsServiceDomain);
+const std::string gcp(settings::gcpServiceAccountDomain);
+
+// Answers each pattern accepts, from which the edits below start.
+std::vector<std::string> acceptedSeeds() {
+  return {
+      "10.0.0.1",
+      "admin@example.com",
+      "Sub.EXAMPLE.com",
+      "\xe2\x84\xaaube.\xc5\xbf.example.com",
+      "search-mydomain-abc123.us-west-2.es." + aws,
+      "vpc-logs.eu-central-1.opensearch." + aws,
+      "mydb.abc123xyz.us-west-2.rds." + aws,
+      "arn:aws:acm:us-west-2:123456789012:certificate/abcd1234-5678-90ab",
+      "arn:aws:iam::123456789012:role/a@b+c=d,e.f_g-h",
+      "installer@my-project.iam." + gcp,
+      "123456789012.dkr.ecr.us-west-2." + aws,
+      "fs-0mq0c87h4889867g4",
+      "https://ABCDEF0123456789.gr7.us-west-2.eks." + aws,
+      "subnet-0a1b2c3d",
+  };
+}
+
+// Bytes that sit on the patterns' borders: the terminator, line ends, separators, both cases,
+// digits, and the lead and continuation bytes of the two letters that fold into [a-z].
+constexpr char kBorderBytes[] = "\0\n\r .-_:/@+azA0Z9\x80\xbf\xc5\xe2\x84\xaa\xff";
+const std::string kEditBytes(kBorderBytes, sizeof kBorderBytes - 1);
+
+void expectAgreement(const PatternOracle& oracle, const RE2& re, const std::string& answer) {
+  EXPECT_EQ(oracle.matches(answer), RE2::PartialMatch(answer, re))
+      << oracle.name << " on \"" << answer << "\" (" << answer.size() << " bytes)";
+}
+
+}  // namespace
+
+TEST(Patterns, EachSeedIsAcceptedByItsOwnMatcher) {
+  for (const PatternOracle& oracle : patternOracles()) {
+    bool any = false;
+    for (const std::string& seed : acceptedSeeds()) any = any || oracle.matches(seed);
+    EXPECT_TRUE(any) << oracle.name << " accepts none of the seeds";
+  }
+}
+
+// Every single-byte deletion, duplication, substitution and insertion of the border bytes, and
+// every insertion of a folding letter, in every seed: the generated automaton and RE2 agree.
+TEST(Patterns, AgreeWithTheirRE2PatternsOnEveryEditOfTheSeeds) {
+  for (const PatternOracle& oracle : patternOracles()) {
+    const RE2 re(oracle.pattern);
+    ASSERT_TRUE(re.ok()) << oracle.pattern;
+    for (const std::string& seed : acceptedSeeds()) {
+      expectAgreement(oracle, re, seed);
+      for (size_t i = 0; i <= seed.size(); ++i) {
+        if (i < seed.size()) {
+          expectAgreement(oracle, re, std::string(seed).erase(i, 1));
+          expectAgreement(oracle, re, std::string(seed).insert(i, 1, seed[i]));
+        }
+        for (char byte : kEditBytes) {
+          if (i < seed.size())
+            expectAgreement(oracle, re, std::string(seed).replace(i, 1, 1, byte));
+          expectAgreement(oracle, re, std::string(seed).insert(i, 1, byte));
+        }
+        expectAgreement(oracle, re, std::string(seed).insert(i, "\xe2\x84\xaa"));
+        expectAgreement(oracle, re, std::string(seed).insert(i, "\xc5\xbf"));
+      }
+    }
+  }
+}
+
+TEST(Patterns, BoundedRepetitionsMatchUpToTheirLimitsOnly) {
+  struct Case {
+    bool (*matches)(const std::string&);
+    std::string answer;
+    bool accepted;
+  };
+  const std::string arn = "arn:aws:iam::123456789012:role/";
+  const Case cases[] = {
+      {matchesFqdn, std::string(63, 'a') + ".io", true},
+      {matchesFqdn, std::string(64, 'a') + ".io", false},
+      {matchesIamRoleArn, arn + std::string(64, 'r'), true},
+      {matchesIamRoleArn, arn + std::string(65, 'r'), false},
+      {matchesEfsId, "fs-" + std::string(17, '0'), true},
+      {matchesEfsId, "fs-" + std::string(18, '0'), false},
+      {matchesSubnetId, "subnet-" + std::string(7, 'a'), false},
+      {matchesIPv4Form, "1.2.3.1234", false},
+      {matchesEmail, std::string("admin@example.com\0", 18), false},
+      {matchesEmail, "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.matches(c.answer), c.accepted) << c.answer;
+}
