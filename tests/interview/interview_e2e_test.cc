@@ -289,7 +289,8 @@ TEST(TerminalRun, TheEndOfFileKeyAtADefaultTakesItAndTheNextQuestionStillReads) 
   EXPECT_NE(yaml.find("    generate-self-signed-certs: true\n"), std::string::npos) << yaml;
 }
 // The trust rules for the operator's certificate, one run per case, each against a trust store
-// of its own: a bundle of the certificates the case trusts and an empty hashed directory.
+// of its own: a bundle of the certificates the case trusts and an empty hashed directory. Piped,
+// the refusals come without colour.
 TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
   TestCertificateRequest authority;
   authority.commonName = "Run Root";
@@ -307,8 +308,8 @@ TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
   auto asIs = [](TestCertificateRequest&) {};
   const TestCertificate fromIntermediate = makeTestCertificate(server(asIs), &intermediate);
   const std::string authorityLine =
-      "\x1b[31mCertificate verification failed: unknown authority. Please provide a certificate "
-      "signed by a trusted CA.\x1b[0m\n";
+      "Certificate verification failed: unknown authority. Please provide a certificate signed "
+      "by a trusted CA.\n";
   auto general = [](std::string failure) {
     return "Certificate verification failed: " + failure + "\n";
   };
