@@ -291,6 +291,7 @@ TEST_F(CheckCertificate, AcceptsWhatTheExtendedKeyUsageAndPoliciesAllow) {
     std::vector<std::string> usages;
     const char* keyUsage;
     bool authority;
+    std::vector<std::string> policies;
     std::vector<std::pair<std::string, std::string>> extensions;
   };
   const Case cases[] = {
@@ -298,22 +299,25 @@ TEST_F(CheckCertificate, AcceptsWhatTheExtendedKeyUsageAndPoliciesAllow) {
        {"clientAuth", "serverAuth"},
        "",
        false,
-       {{"certificatePolicies", "DER:30:0A:30:08:06:06:67:81:0C:01:02:01"}}},
-      {"key usage cRLSign only", {"serverAuth"}, "critical,cRLSign", false, {}},
-      {"an authority with key usage keyCertSign only", {}, "critical,keyCertSign", true, {}},
-      {"Netscape type client, no extended usage", {}, "", false, {{"nsCertType", "client"}}},
-      {"any extended usage", {"anyExtendedKeyUsage"}, "", false, {}},
+       {"2.23.140.1.2.1"},
+       {}},
+      {"key usage cRLSign only", {"serverAuth"}, "critical,cRLSign", false, {}, {}},
+      {"an authority with key usage keyCertSign only", {}, "critical,keyCertSign", true, {}, {}},
+      {"Netscape type client, no extended usage", {}, "", false, {}, {{"nsCertType", "client"}}},
+      {"any extended usage", {"anyExtendedKeyUsage"}, "", false, {}, {}},
       {"explicit policy required and asserted",
        {"serverAuth"},
        "",
        false,
-       {{"policyConstraints", "requireExplicitPolicy:0"}, {"certificatePolicies", "1.2.3.4"}}},
+       {"1.2.3.4"},
+       {{"policyConstraints", "requireExplicitPolicy:0"}}},
   };
   for (const Case& c : cases) {
     TestCertificateRequest request = server({"ctl.example.com"});
     request.extendedKeyUsages = c.usages;
     request.keyUsage = c.keyUsage;
     request.authority = c.authority;
+    request.policies = c.policies;
     request.extensions = c.extensions;
     CertificateCheck check = checkCertificate(answer(request), "ctl.example.com");
     EXPECT_EQ(check.verdict, CertificateVerdict::kAccepted) << c.name << ": " << check.failure;

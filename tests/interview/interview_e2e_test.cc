@@ -378,8 +378,8 @@ TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
       {"explicit policy required and asserted",
        {&root},
        makeTestCertificate(server([](auto& r) {
-                             r.extensions = {{"policyConstraints", "requireExplicitPolicy:0"},
-                                             {"certificatePolicies", "1.2.3.4"}};
+                             r.policies = {"1.2.3.4"};
+                             r.extensions = {{"policyConstraints", "requireExplicitPolicy:0"}};
                            }),
                            &root)
            .certificatePem,

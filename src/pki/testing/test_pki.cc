@@ -278,6 +278,18 @@ TestCertificate makeTestCertificate(const TestCertificateRequest& request,
     }
     addExtension(cert.get(), &context, "extendedKeyUsage", usages);
   }
+  if (!request.policies.empty()) {
+    CERTIFICATEPOLICIES* policies = check(CERTIFICATEPOLICIES_new(), "policies");
+    for (const std::string& oid : request.policies) {
+      POLICYINFO* info = check(POLICYINFO_new(), "policy");
+      ASN1_OBJECT_free(info->policyid);
+      info->policyid = check(OBJ_txt2obj(oid.c_str(), 1), "policy OID");
+      check(sk_POLICYINFO_push(policies, info), "policy");
+    }
+    check(X509_add1_ext_i2d(cert.get(), NID_certificate_policies, policies, 0, X509V3_ADD_DEFAULT),
+          "policies");
+    CERTIFICATEPOLICIES_free(policies);
+  }
   for (const auto& [name, value] : request.extensions) {
     addExtension(cert.get(), &context, name, value);
   }

@@ -54,6 +54,9 @@ struct TestCertificateRequest {
   /// Extended key usages in OpenSSL's short names ("serverAuth", "clientAuth"); none makes no
   /// extension.
   std::vector<std::string> extendedKeyUsages;
+  /// Certificate policies by their dotted OIDs ("1.2.3.4"), without qualifiers; none makes no
+  /// extension.
+  std::vector<std::string> policies;
   /// Further extensions as OpenSSL configuration pairs, e.g. {"policyConstraints",
   /// "requireExplicitPolicy:0"} or {"1.3.6.1.4.1.55555.1", "critical,DER:05:00"}.
   std::vector<std::pair<std::string, std::string>> extensions;
