@@ -8,7 +8,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Build and test dependencies, as Debian package names.
 DEPS := cmake make g++ pkg-config libgtest-dev libgmock-dev libre2-dev libssl-dev openssl \
-        libyaml-cpp-dev bash-completion zsh fish
+        libyaml-cpp-dev bash-completion zsh fish unicode-data
 # The package's Depends is computed by dpkg-shlibdeps (which needs file); man checks the manual page.
 DEPS += dpkg-dev file man-db
 # The answer patterns are compiled to automata by re2c when the program is built.

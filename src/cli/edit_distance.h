@@ -4,7 +4,7 @@
 
 namespace cli {
 
-/// The Levenshtein distance between `a` and `b` over bytes, compared as foldCase folds them:
+/// The Levenshtein distance between the bytes of `a` and `b` as foldCase folds them:
 /// the least number of insertions, deletions and substitutions that turn one into the other.
 size_t editDistance(std::string_view a, std::string_view b);
 

@@ -23,10 +23,25 @@ TEST(EditDistance, CountsInsertionsDeletionsAndSubstitutions) {
   }
 }
 
-TEST(EditDistance, FoldsAsciiCaseOnly) {
-  EXPECT_EQ(editDistance("EKS", "eks"), 0u);
-  EXPECT_EQ(editDistance("GkE", "gke"), 0u);
-  EXPECT_EQ(editDistance("\xc3\x89", "\xc3\xa9"), 1u);  // É and é differ by one byte
+TEST(EditDistance, FoldsCaseAndCountsBytesOfTheFoldedWords) {
+  const struct {
+    const char* a;
+    const char* b;
+    size_t distance;
+  } cases[] = {
+      {"EKS", "eks", 0},
+      {"GkE", "gke", 0},
+      {"\xc3\x89", "\xc3\xa9", 0},   // É and é
+      {"E\xe2\x84\xaaS", "eks", 0},  // the Kelvin sign folds to k
+      {"E\xe2\x84\xaaS", "gke", 2},
+      {"\xc3\x89KS", "eks", 2},     // é is two bytes, e one
+      {"\xce\xa3", "\xcf\x82", 0},  // capital and final sigma
+      {"\xc3\x9f", "ss", 2},        // simple folding leaves ß
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(editDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+    EXPECT_EQ(editDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+  }
 }
 
 TEST(EditDistance, LongWordAgainstShortName) {

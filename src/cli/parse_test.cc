@@ -209,8 +209,10 @@ TEST(Suggestions, CloseOrPrefixNamesInAttachmentOrder) {
       {"alp", "\talpha\n"},
       {"eta", "\tzeta\n\tbeta\n"},  // zeta was attached before beta
       {"Z", "\tzeta\n"},
-      {"comp", "\tcompletion\n"},  // prefix, though far in edit distance
-      {"hel", ""},                 // help is listed but never suggested
+      {"B\xe2\x84\xaaTA", "\tzeta\n\tbeta\n"},  // the Kelvin sign folds to k: "bkta"
+      {"Z\xc3\x89TA", "\tzeta\n"},  // bytes are counted: \xc3\xa9 is 2 from e, so beta is 3 away
+      {"comp", "\tcompletion\n"},   // prefix, though far in edit distance
+      {"hel", ""},                  // help is listed but never suggested
       {"xyzzyq", ""},
   };
   for (const auto& c : cases) {

@@ -63,7 +63,7 @@ bool promptBool(Console& console, std::string_view message, std::string_view doc
   for (;;) {
     console.print(std::string(message).append(" (yes/no) : "));
     readAnswer(console, &answer);
-    std::string folded = foldCase(answer);
+    std::string folded = lowerAscii(answer);
     if (folded == "yes" || folded == "y") return true;
     if (folded == "no" || folded == "n") return false;
     console.redLine("Invalid input. Please enter 'yes', 'no', 'y', or 'n'.");

@@ -129,7 +129,7 @@ void printPlain(Console& console, std::string_view line) {
 // byte cannot pass. Returns the accepted letter, or an empty text for a refusal.
 std::string sizeLetter(std::string_view answer) {
   if (answer == "\xC5\xBF") return "S";
-  std::string folded = foldCase(answer);
+  std::string folded = lowerAscii(answer);
   if (folded == "s") return "S";
   if (folded == "m") return "M";
   if (folded == "l") return "L";
@@ -230,9 +230,9 @@ void askCustomRegistry(Console& console, Platform platform, ConfigData& data) {
   console.blank();
   if (!data.CustomRegistryEnabled) return;
   for (;;) {
-    // Stored folded: the type is one of two ASCII words, and a refused one is overwritten by the
-    // next answer anyway.
-    data.RegistryType = foldCase(promptNonEmpty(
+    // Stored lower-cased: the type is one of two ASCII words, and a refused one is overwritten by
+    // the next answer anyway.
+    data.RegistryType = lowerAscii(promptNonEmpty(
         console, "Provide the registry type (ecr/jfrog): ", docLink("#registry-type")));
     console.blank();
     if (data.RegistryType == "ecr" || data.RegistryType == "jfrog") break;

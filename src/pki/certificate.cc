@@ -133,20 +133,6 @@ bool isValidWildcard(const std::vector<std::string>& dnsNames, std::string_view 
   return false;
 }
 
-/// Chain building and the checks of the chain found, as the verifier's error code. The
-/// certificate's own checks have passed already and the host name is not asked for again.
-int verifyChain(X509_STORE* store, X509* cert) {
-  std::unique_ptr<X509_STORE_CTX, StoreContextFree> context(X509_STORE_CTX_new());
-  if (context == nullptr || X509_STORE_CTX_init(context.get(), store, cert, nullptr) != 1) {
-    return X509_V_ERR_OUT_OF_MEM;
-  }
-  X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER);
-  X509_VERIFY_PARAM_set_flags(X509_STORE_CTX_get0_param(context.get()), X509_V_FLAG_POLICY_CHECK);
-  if (X509_verify_cert(context.get()) == 1) return X509_V_OK;
-  int error = X509_STORE_CTX_get_error(context.get());
-  return error == X509_V_OK ? X509_V_ERR_UNSPECIFIED : error;
-}
-
 /// True for the errors that mean no path of valid signatures leads to a trusted root.
 bool isAuthorityError(int error) {
   switch (error) {
@@ -164,6 +150,45 @@ bool isAuthorityError(int error) {
     default:
       return false;
   }
+}
+
+/// True when `cert` lists no extended key usages, or lists server authentication or any usage.
+bool allowsServerAuth(X509* cert) {
+  if ((X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) == 0) return true;
+  return (X509_get_extended_key_usage(cert) & (XKU_SSL_SERVER | XKU_ANYEKU)) != 0;
+}
+
+/// Chain building and the checks of the chain found, as the verifier's error code. The
+/// certificate's own checks have passed already and the host name is not asked for again.
+int verifyChain(X509_STORE* store, X509* cert) {
+  std::unique_ptr<X509_STORE_CTX, StoreContextFree> context(X509_STORE_CTX_new());
+  if (context == nullptr || X509_STORE_CTX_init(context.get(), store, cert, nullptr) != 1) {
+    return X509_V_ERR_OUT_OF_MEM;
+  }
+  X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(context.get());
+  // Every trusted certificate is an anchor, self-signed or not: an operator may trust an
+  // intermediate authority, or the server certificate itself, without its issuers. No purpose is
+  // set: OpenSSL's SSL-server purpose also judges the leaf's key usage and Netscape type, which
+  // play no part here; the extended key usages are checked below instead.
+  X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_POLICY_CHECK);
+  // The initial policy set is anyPolicy. With an empty set a chain that requires an explicit
+  // policy fails even when it asserts one.
+  ASN1_OBJECT* anyPolicy = OBJ_dup(OBJ_nid2obj(NID_any_policy));
+  if (anyPolicy == nullptr || X509_VERIFY_PARAM_add0_policy(param, anyPolicy) != 1) {
+    ASN1_OBJECT_free(anyPolicy);
+    return X509_V_ERR_OUT_OF_MEM;
+  }
+  bool verified = X509_verify_cert(context.get()) == 1;
+  int error = verified ? X509_V_OK : X509_STORE_CTX_get_error(context.get());
+  if (!verified && error == X509_V_OK) error = X509_V_ERR_UNSPECIFIED;
+  if (isAuthorityError(error)) return error;
+  // The usages are judged before any later failure of the chain, as OpenSSL judges a purpose
+  // right after it has built the chain.
+  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context.get());
+  for (int i = 0; i < sk_X509_num(chain); ++i) {
+    if (!allowsServerAuth(sk_X509_value(chain, i))) return X509_V_ERR_INVALID_PURPOSE;
+  }
+  return error;
 }
 
 CertificateCheck failed(int error) {

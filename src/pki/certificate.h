@@ -16,7 +16,7 @@ enum class CertificateVerdict {
   kNotCertificate,
   /// The certificate does not name the host, and no wildcard name qualifies as a fallback.
   kHostNameMismatch,
-  /// No chain leads from the certificate to a trusted root.
+  /// No chain leads from the certificate to a trusted certificate.
   kUnknownAuthority,
   /// Any other check failed; `failure` describes it.
   kFailed,
@@ -35,11 +35,14 @@ struct CertificateCheck {
 /// verifies it for `fqdn` at the current time, stopping at the first failure: the certificate
 /// itself (unhandled critical extensions, validity period); the host name (DNS names without
 /// regard to case, "*" only as a whole leftmost label matching one label, never the common
-/// name; IP addresses when `fqdn` is one); a chain to a trusted root built from the trusted roots
-/// alone; server-authentication usage on every certificate of the chain that lists usages, and
-/// the certificate-policy rules. When the host name fails, a DNS name "*.B" with B not empty still
-/// stands in for it if `fqdn` is B or ends with "." and B, byte for byte; the chain and usage
-/// checks are made all the same. The trusted roots are OpenSSL's default locations (honouring
-/// SSL_CERT_DIR and SSL_CERT_FILE), read at the first verification and kept for the run; the
-/// hashed directory is asked first, and the bundle file is read only when it lacks an issuer.
+/// name; IP addresses when `fqdn` is one); a chain to a trusted certificate built from the trusted
+/// certificates alone, each of which is an anchor whether self-signed or not (so a certificate
+/// that is itself trusted passes); on every certificate of the chain that lists extended key
+/// usages, serverAuth or anyExtendedKeyUsage among them (key usage and Netscape type of the leaf
+/// play no part); and the certificate-policy rules with anyPolicy as the initial policy set.
+/// When the host name fails, a DNS name "*.B" with B not empty still stands in for it if `fqdn`
+/// is B or ends with "." and B, byte for byte; the chain and usage checks are made all the same.
+/// The trusted certificates are OpenSSL's default locations (honouring SSL_CERT_DIR and
+/// SSL_CERT_FILE), read at the first verification and kept for the run; the hashed directory is
+/// asked first, and the bundle file is read only when it lacks an issuer.
 CertificateCheck checkCertificate(std::string_view answer, std::string_view fqdn);

@@ -107,11 +107,25 @@ TEST_F(CheckCertificate, AcceptsLeavesWithoutUsagesAndFromTheBundleRoot) {
       CertificateVerdict::kAccepted);
 }
 
-TEST_F(CheckCertificate, AcceptsACertificateThatIsItselfTrusted) {
-  EXPECT_EQ(checkCertificate(encodeBase64(trust_.trustedServer.certificatePem),
-                             std::string(kTrustedServerName))
-                .verdict,
-            CertificateVerdict::kAccepted);
+TEST_F(CheckCertificate, EveryTrustedCertificateIsAnAnchor) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::string fqdn;
+  };
+  const Case cases[] = {
+      {"self-signed and trusted", encodeBase64(trust_.trustedServer.certificatePem),
+       std::string(kTrustedServerName)},
+      {"trusted, its issuer not", encodeBase64(trust_.trustedLeaf.certificatePem),
+       std::string(kTrustedLeafName)},
+      // Its intermediate is in the bundle file only, so this also reads the bundle.
+      {"from a trusted intermediate whose root is not",
+       answer(server({"ctl.example.com"}), &trust_.trustedIntermediate), "ctl.example.com"},
+  };
+  for (const Case& c : cases) {
+    CertificateCheck check = checkCertificate(c.answer, c.fqdn);
+    EXPECT_EQ(check.verdict, CertificateVerdict::kAccepted) << c.name << ": " << check.failure;
+  }
 }
 
 TEST_F(CheckCertificate, ReportsAHostNameMismatchWithTheDnsNames) {
@@ -163,6 +177,11 @@ TEST_F(CheckCertificate, WildcardFallbackStandsInOnlyForTheHostName) {
               CertificateVerdict::kUnknownAuthority)
         << fqdn;
   }
+  // The key usage plays no part, with the fallback as without it.
+  TestCertificateRequest crlSignOnly = wildcard;
+  crlSignOnly.keyUsage = "critical,cRLSign";
+  EXPECT_EQ(checkCertificate(answer(crlSignOnly), "example.com").verdict,
+            CertificateVerdict::kAccepted);
   TestCertificateRequest clientOnly = wildcard;
   clientOnly.extendedKeyUsages = {"clientAuth"};
   CertificateCheck check = checkCertificate(answer(clientOnly), "example.com");
@@ -250,6 +269,11 @@ TEST_F(CheckCertificate, ChecksUsagesAndPoliciesOnTheChain) {
        {{"policyConstraints", "requireExplicitPolicy:0"}},
        &trust_.directoryRoot,
        "no explicit policy"},
+      {"issued by a trusted certificate that is no authority",
+       {"serverAuth"},
+       {},
+       &trust_.trustedLeaf,
+       "invalid CA certificate"},
   };
   for (const Case& c : cases) {
     TestCertificateRequest request = server({"ctl.example.com"});
@@ -259,11 +283,45 @@ TEST_F(CheckCertificate, ChecksUsagesAndPoliciesOnTheChain) {
     EXPECT_EQ(check.verdict, CertificateVerdict::kFailed) << c.name;
     EXPECT_EQ(check.failure, c.failure) << c.name;
   }
-  TestCertificateRequest bothUsages = server({"ctl.example.com"});
-  bothUsages.extendedKeyUsages = {"clientAuth", "serverAuth"};
-  bothUsages.extensions = {{"certificatePolicies", "DER:30:0A:30:08:06:06:67:81:0C:01:02:01"}};
-  EXPECT_EQ(checkCertificate(answer(bothUsages), "ctl.example.com").verdict,
-            CertificateVerdict::kAccepted);
+}
+
+TEST_F(CheckCertificate, AcceptsWhatTheExtendedKeyUsageAndPoliciesAllow) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> usages;
+    const char* keyUsage;
+    bool authority;
+    std::vector<std::string> policies;
+    std::vector<std::pair<std::string, std::string>> extensions;
+  };
+  const Case cases[] = {
+      {"server and client usages, a policy",
+       {"clientAuth", "serverAuth"},
+       "",
+       false,
+       {"2.23.140.1.2.1"},
+       {}},
+      {"key usage cRLSign only", {"serverAuth"}, "critical,cRLSign", false, {}, {}},
+      {"an authority with key usage keyCertSign only", {}, "critical,keyCertSign", true, {}, {}},
+      {"Netscape type client, no extended usage", {}, "", false, {}, {{"nsCertType", "client"}}},
+      {"any extended usage", {"anyExtendedKeyUsage"}, "", false, {}, {}},
+      {"explicit policy required and asserted",
+       {"serverAuth"},
+       "",
+       false,
+       {"1.2.3.4"},
+       {{"policyConstraints", "requireExplicitPolicy:0"}}},
+  };
+  for (const Case& c : cases) {
+    TestCertificateRequest request = server({"ctl.example.com"});
+    request.extendedKeyUsages = c.usages;
+    request.keyUsage = c.keyUsage;
+    request.authority = c.authority;
+    request.policies = c.policies;
+    request.extensions = c.extensions;
+    CertificateCheck check = checkCertificate(answer(request), "ctl.example.com");
+    EXPECT_EQ(check.verdict, CertificateVerdict::kAccepted) << c.name << ": " << check.failure;
+  }
 }
 
 }  // namespace

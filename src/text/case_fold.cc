@@ -1,12 +1,41 @@
 #include "text/case_fold.h"
 
-// ASCII only, as every comparison of the program has been so far: the callers compare the result
-// with ASCII words (command names, yes/no, registry types, sizes). Growing this into Unicode case
-// folding changes all of them at once.
+#include <algorithm>
+
+#include "text/case_fold_table.h"
+#include "text/utf8.h"
+
+namespace {
+
+char32_t folded(char32_t code) {
+  std::span<const CaseFolding> table = simpleCaseFoldings();
+  auto found = std::lower_bound(
+      table.begin(), table.end(), code,
+      [](const CaseFolding& folding, char32_t wanted) { return folding.from < wanted; });
+  return found != table.end() && found->from == code ? found->to : code;
+}
+
+}  // namespace
+
 std::string foldCase(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) {
+  std::string result;
+  result.reserve(text.size());
+  while (!text.empty()) {
+    DecodedChar decoded = decodeUtf8(text);
+    if (!decoded.valid) {
+      result += text.front();
+    } else {
+      appendUtf8(&result, folded(decoded.code));
+    }
+    text.remove_prefix(decoded.width);
+  }
+  return result;
+}
+
+std::string lowerAscii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return folded;
+  return lowered;
 }

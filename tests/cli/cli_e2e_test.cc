@@ -278,6 +278,10 @@ TEST(Refused, UnknownCommandPointsAtHelp) {
       {{"EKS"}, "unknown command \"EKS\" for \"setupsmith\"\n\nDid you mean this?\n\teks\n\tgke\n"},
       {{"ek"}, "unknown command \"ek\" for \"setupsmith\"\n\nDid you mean this?\n\teks\n\tgke\n"},
       {{"aks"}, "unknown command \"aks\" for \"setupsmith\"\n\nDid you mean this?\n\teks\n\tgke\n"},
+      // With the Kelvin sign, which folds to k.
+      {{"E\xe2\x84\xaaS"},
+       "unknown command \"E\xe2\x84\xaaS\" for \"setupsmith\"\n\nDid you mean "
+       "this?\n\teks\n\tgke\n"},
       {{"bare"},
        "unknown command \"bare\" for \"setupsmith\"\n\nDid you mean this?\n\tbaremetal\n"},
       {{"comp"},

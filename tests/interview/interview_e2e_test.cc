@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "pki/base64.h"
+#include "pki/testing/test_pki.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/run.h"
@@ -24,6 +26,8 @@ using test_support::commandLine;
 using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::expectGolden;
+using test_support::joined;
+using test_support::kFQDN;
 using test_support::kFqdnPrompt;
 using test_support::kInputEnded;
 using test_support::largeTestCertificates;
@@ -283,6 +287,128 @@ TEST(TerminalRun, TheEndOfFileKeyAtADefaultTakesItAndTheNextQuestionStillReads) 
   // The default size, and the answer of the question after it: "yes" was read, not the end.
   EXPECT_NE(yaml.find("    ha: false\n    size: \"S\"\n"), std::string::npos) << yaml;
   EXPECT_NE(yaml.find("    generate-self-signed-certs: true\n"), std::string::npos) << yaml;
+}
+// The trust rules for the operator's certificate, one run per case, each against a trust store
+// of its own: a bundle of the certificates the case trusts and an empty hashed directory. Piped,
+// the refusals come without colour.
+TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
+  TestCertificateRequest authority;
+  authority.commonName = "Run Root";
+  authority.authority = true;
+  const TestCertificate root = makeTestCertificate(authority, nullptr);
+  authority.commonName = "Run Intermediate";
+  const TestCertificate intermediate = makeTestCertificate(authority, &root);
+  auto server = [](auto&& change) {
+    TestCertificateRequest request;
+    request.dnsNames = {std::string(kFQDN)};
+    request.extendedKeyUsages = {"serverAuth"};
+    change(request);
+    return request;
+  };
+  auto asIs = [](TestCertificateRequest&) {};
+  const TestCertificate fromIntermediate = makeTestCertificate(server(asIs), &intermediate);
+  const std::string authorityLine =
+      "Certificate verification failed: unknown authority. Please provide a certificate signed "
+      "by a trusted CA.\n";
+  auto general = [](std::string failure) {
+    return "Certificate verification failed: " + failure + "\n";
+  };
+  struct Case {
+    const char* name;
+    std::vector<const TestCertificate*> trusted;
+    std::string pem;
+    /// The line printed before the question comes again; empty when the answer is accepted.
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"trusted intermediate, its root not", {&intermediate}, fromIntermediate.certificatePem, ""},
+      {"the certificate itself trusted, its issuer not",
+       {&fromIntermediate},
+       fromIntermediate.certificatePem,
+       ""},
+      {"intermediate not trusted", {&root}, fromIntermediate.certificatePem, authorityLine},
+      {"intermediate not trusted, pasted after the leaf",
+       {&root},
+       fromIntermediate.certificatePem + intermediate.certificatePem,
+       authorityLine},
+      {"key usage cRLSign only",
+       {&root},
+       makeTestCertificate(server([](auto& r) { r.keyUsage = "critical,cRLSign"; }), &root)
+           .certificatePem,
+       ""},
+      {"an authority with key usage keyCertSign only",
+       {&root},
+       makeTestCertificate(server([](auto& r) {
+                             r.authority = true;
+                             r.keyUsage = "critical,keyCertSign";
+                             r.extendedKeyUsages.clear();
+                           }),
+                           &root)
+           .certificatePem,
+       ""},
+      {"Netscape type client, no extended usage",
+       {&root},
+       makeTestCertificate(server([](auto& r) {
+                             r.extendedKeyUsages.clear();
+                             r.extensions = {{"nsCertType", "client"}};
+                           }),
+                           &root)
+           .certificatePem,
+       ""},
+      {"any extended usage",
+       {&root},
+       makeTestCertificate(server([](auto& r) { r.extendedKeyUsages = {"anyExtendedKeyUsage"}; }),
+                           &root)
+           .certificatePem,
+       ""},
+      {"client usage only",
+       {&root},
+       makeTestCertificate(server([](auto& r) { r.extendedKeyUsages = {"clientAuth"}; }), &root)
+           .certificatePem,
+       general("unsuitable certificate purpose")},
+      {"wildcard fallback, key usage cRLSign only",
+       {&root},
+       makeTestCertificate(server([](auto& r) {
+                             r.dnsNames = {"*." + std::string(kFQDN)};
+                             r.keyUsage = "critical,cRLSign";
+                           }),
+                           &root)
+           .certificatePem,
+       ""},
+      {"explicit policy required and asserted",
+       {&root},
+       makeTestCertificate(server([](auto& r) {
+                             r.policies = {"1.2.3.4"};
+                             r.extensions = {{"policyConstraints", "requireExplicitPolicy:0"}};
+                           }),
+                           &root)
+           .certificatePem,
+       ""},
+      {"explicit policy required, none asserted",
+       {&root},
+       makeTestCertificate(server([](auto& r) {
+                             r.extensions = {{"policyConstraints", "requireExplicitPolicy:0"}};
+                           }),
+                           &root)
+           .certificatePem,
+       general("no explicit policy")},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string bundle;
+    for (const TestCertificate* cert : c.trusted) bundle += cert->certificatePem;
+    test_support::writeFile(dir.path / "trusted.pem", bundle);
+    fs::create_directory(dir.path / "certs");
+    // The air-gapped interview up to its certificate question; the input ends after the answer.
+    Ending ending =
+        run({.args = {"baremetal", "-o", (dir.path / "out").string()},
+             .input = joined({std::string(kFQDN), "yes", "no", "", "no", encodeBase64(c.pem)}),
+             .directory = dir.path,
+             .environment = {"SSL_CERT_FILE=" + (dir.path / "trusted.pem").string(),
+                             "SSL_CERT_DIR=" + (dir.path / "certs").string()}});
+    const std::string next = c.refusal.empty() ? kKeyPrompt : c.refusal + kCertificatePrompt;
+    EXPECT_TRUE(ending.out.ends_with(kCertificatePrompt + next)) << c.name << "\n" << ending.out;
+  }
 }
 
 }  // namespace

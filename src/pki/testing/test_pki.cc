@@ -201,15 +201,22 @@ struct TrustFiles {
     intermediate.commonName = "Test Intermediate";
     intermediate.authority = true;
     trust.intermediate = makeTestCertificate(intermediate, &trust.directoryRoot);
+    // Their root is made here and kept nowhere: only they are trusted.
+    TestCertificate hiddenRoot = makeRoot("Test Hidden Root");
+    intermediate.commonName = "Test Trusted Intermediate";
+    trust.trustedIntermediate = makeTestCertificate(intermediate, &hiddenRoot);
+    server.commonName = "Trusted Leaf";
+    server.dnsNames = {std::string(kTrustedLeafName)};
+    trust.trustedLeaf = makeTestCertificate(server, &hiddenRoot);
 
     std::filesystem::path hashed = directory / "certs";
     std::filesystem::create_directory(hashed);
     for (const TestCertificate* cert :
-         {&trust.directoryRoot, &trust.clientOnlyRoot, &trust.trustedServer}) {
+         {&trust.directoryRoot, &trust.clientOnlyRoot, &trust.trustedServer, &trust.trustedLeaf}) {
       writeFile(hashed / hashedName(*cert), cert->certificatePem);
     }
     std::filesystem::path bundle = directory / "bundle.pem";
-    writeFile(bundle, trust.bundleRoot.certificatePem);
+    writeFile(bundle, trust.bundleRoot.certificatePem + trust.trustedIntermediate.certificatePem);
     setenv("SSL_CERT_DIR", hashed.c_str(), 1);
     setenv("SSL_CERT_FILE", bundle.c_str(), 1);
   }
@@ -256,8 +263,11 @@ TestCertificate makeTestCertificate(const TestCertificateRequest& request,
   X509V3_set_ctx(&context, signer, cert.get(), nullptr, nullptr, 0);
   addExtension(cert.get(), &context, "basicConstraints",
                request.authority ? "critical,CA:TRUE" : "CA:FALSE");
-  addExtension(cert.get(), &context, "keyUsage",
-               request.authority ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
+  std::string keyUsage = request.keyUsage;
+  if (keyUsage.empty()) {
+    keyUsage = request.authority ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature";
+  }
+  addExtension(cert.get(), &context, "keyUsage", keyUsage);
   addExtension(cert.get(), &context, "subjectKeyIdentifier", "hash");
   if (issuer != nullptr) addExtension(cert.get(), &context, "authorityKeyIdentifier", "keyid");
   addAltNames(cert.get(), request);
@@ -267,6 +277,18 @@ TestCertificate makeTestCertificate(const TestCertificateRequest& request,
       usages += (usages.empty() ? "" : ",") + usage;
     }
     addExtension(cert.get(), &context, "extendedKeyUsage", usages);
+  }
+  if (!request.policies.empty()) {
+    CERTIFICATEPOLICIES* policies = check(CERTIFICATEPOLICIES_new(), "policies");
+    for (const std::string& oid : request.policies) {
+      POLICYINFO* info = check(POLICYINFO_new(), "policy");
+      ASN1_OBJECT_free(info->policyid);
+      info->policyid = check(OBJ_txt2obj(oid.c_str(), 1), "policy OID");
+      check(sk_POLICYINFO_push(policies, info), "policy");
+    }
+    check(X509_add1_ext_i2d(cert.get(), NID_certificate_policies, policies, 0, X509V3_ADD_DEFAULT),
+          "policies");
+    CERTIFICATEPOLICIES_free(policies);
   }
   for (const auto& [name, value] : request.extensions) {
     addExtension(cert.get(), &context, name, value);

@@ -48,9 +48,15 @@ struct TestCertificateRequest {
   long validUntil = 30L * 24 * 3600;
   /// A certificate authority: critical basicConstraints CA:TRUE and keyCertSign usage.
   bool authority = false;
+  /// The key usage extension as an OpenSSL configuration value ("critical,cRLSign"); when empty,
+  /// "critical,keyCertSign,cRLSign" for an authority and "critical,digitalSignature" otherwise.
+  std::string keyUsage;
   /// Extended key usages in OpenSSL's short names ("serverAuth", "clientAuth"); none makes no
   /// extension.
   std::vector<std::string> extendedKeyUsages;
+  /// Certificate policies by their dotted OIDs ("1.2.3.4"), without qualifiers; none makes no
+  /// extension.
+  std::vector<std::string> policies;
   /// Further extensions as OpenSSL configuration pairs, e.g. {"policyConstraints",
   /// "requireExplicitPolicy:0"} or {"1.3.6.1.4.1.55555.1", "critical,DER:05:00"}.
   std::vector<std::pair<std::string, std::string>> extensions;
@@ -78,7 +84,8 @@ enum class TestKeyForm {
 std::string makeTestKeyPem(TestKeyType type, TestKeyForm form);
 
 /// The trust store of a test process. The hashed directory holds `directoryRoot`,
-/// `clientOnlyRoot` and `trustedServer`; the bundle file holds `bundleRoot` only.
+/// `clientOnlyRoot`, `trustedServer` and `trustedLeaf`; the bundle file holds `bundleRoot` and
+/// `trustedIntermediate`.
 struct TestTrust {
   TestCertificate directoryRoot;
   TestCertificate bundleRoot;
@@ -88,10 +95,18 @@ struct TestTrust {
   TestCertificate trustedServer;
   /// Issued by `directoryRoot` and trusted nowhere.
   TestCertificate intermediate;
+  /// An intermediate authority trusted without the root that issued it, which is trusted nowhere.
+  TestCertificate trustedIntermediate;
+  /// A server certificate for "trusted-leaf.example.com", trusted as it stands but not its issuer
+  /// (a root trusted nowhere).
+  TestCertificate trustedLeaf;
 };
 
 /// The host name of `TestTrust::trustedServer`.
 inline constexpr std::string_view kTrustedServerName = "trusted.example.com";
+
+/// The host name of `TestTrust::trustedLeaf`.
+inline constexpr std::string_view kTrustedLeafName = "trusted-leaf.example.com";
 
 /// Makes the trust store once per process, in a temporary directory removed at exit, and points
 /// SSL_CERT_DIR and SSL_CERT_FILE at it. Call it before the first verification of the process.
