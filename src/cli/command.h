@@ -47,8 +47,8 @@ using RunAction = std::function<int(const Invocation&)>;
 
 /// A word that completion may offer, with the description shells show beside it.
 struct Candidate {
-  std::string value;
-  std::string description;
+  std::string value;        ///< The word as it would be typed.
+  std::string description;  ///< What it is; may be empty.
 };
 
 /// What completion may offer as a command's next positional word: gets the positional words
@@ -61,12 +61,12 @@ struct Command {
   std::string use;  ///< Usage words; the first one is the command's name.
   std::string shortDescription;
   std::string longDescription;
-  RunAction run;             ///< Empty: asking for the command prints its help.
+  RunAction run;              ///< Empty: asking for the command prints its help.
   ArgCompleter completeArgs;  ///< Empty: completion offers the subcommands instead.
-  bool rejectsArgs = false;  ///< Positional words are refused as unknown commands.
-  bool listedOnly = false;   ///< Listed among its parent's commands, but never suggested and
-                             ///< not enough on its own to give the parent subcommands.
-  std::vector<Flag> flags;   ///< Known to this command only.
+  bool rejectsArgs = false;   ///< Positional words are refused as unknown commands.
+  bool listedOnly = false;    ///< Listed among its parent's commands, but never suggested and
+                              ///< not enough on its own to give the parent subcommands.
+  std::vector<Flag> flags;    ///< Known to this command only.
   std::vector<Flag> persistentFlags;  ///< Known to this command and all its descendants.
   Command* parent = nullptr;
   std::vector<Command*> children;               ///< In attachment order.

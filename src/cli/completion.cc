@@ -228,7 +228,7 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-constexpr std::string_view kNoFiles = ":nofiles\n";
+constexpr char kNoFiles[] = ":nofiles\n";
 
 // A flag's value is completed as a path only where the flag says it names a file; a user name
 // or a password is no file, and offering the folder's names there would only mislead.

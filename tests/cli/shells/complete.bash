@@ -2,7 +2,8 @@
 # Loads bash-completion and setupsmith's completion script, then, for each LINE (the cursor at its
 # end), prints "== LINE" and what completing it offers, one candidate per line. The line is split
 # into words as readline splits it, so behind "=" or ":" only the text after that character is
-# being completed; each candidate is printed as the whole blank-separated word would then read.
+# being completed; each candidate is printed as the whole blank-separated word would then read,
+# sorted as readline lists them.
 set -u
 source /usr/share/bash-completion/bash_completion || exit 1
 flags=()
@@ -35,5 +36,5 @@ for line in "$@"; do
   COMPREPLY=()
   "$function" setupsmith "$word" "${COMP_WORDS[COMP_CWORD - 1]}"
   echo "== $line"
-  for candidate in "${COMPREPLY[@]}"; do printf '%s\n' "$kept$candidate"; done
+  for candidate in "${COMPREPLY[@]}"; do printf '%s\n' "$kept$candidate"; done | LC_ALL=C sort
 done
