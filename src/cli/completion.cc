@@ -35,7 +35,7 @@ __@NAME@_complete() {
         prefix=${prefix# }
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "${cur#"$prefix"}")
-        COMPREPLY=("${COMPREPLY[@]/#/$prefix}")
+        COMPREPLY=("${COMPREPLY[@]/#/"$prefix"}")
         # Readline replaces only the text behind the last word-break character (such as "="),
         # which is $2; what stands before it stays on the line.
         local kept=${cur%"$2"}
