@@ -27,6 +27,8 @@ struct Flag {
   std::string usage;            ///< Description in help rows.
   std::string defaultText;      ///< The default as text ("false"/"true" for a boolean flag).
   bool showDefault = true;      ///< False keeps the default out of help rows (a secret).
+  bool pathValue = false;       ///< Its value names a file, so completion offers paths; any
+                                ///< other value is free text that completion leaves alone.
   std::string* text = nullptr;  ///< The variable of a string flag; may be null.
   bool* boolean = nullptr;      ///< The variable of a boolean flag; may be null.
 };
@@ -43,16 +45,28 @@ struct Invocation {
 /// A command's action; its result is the process's exit status.
 using RunAction = std::function<int(const Invocation&)>;
 
+/// A word that completion may offer, with the description shells show beside it.
+struct Candidate {
+  std::string value;        ///< The word as it would be typed.
+  std::string description;  ///< What it is; may be empty.
+};
+
+/// What completion may offer as a command's next positional word: gets the positional words
+/// before it and the start of it typed so far, and returns only candidates that begin with that.
+using ArgCompleter =
+    std::function<std::vector<Candidate>(const std::vector<std::string>&, std::string_view)>;
+
 /// A command of the tree. Commands point at each other, so once attached they must stay put.
 struct Command {
   std::string use;  ///< Usage words; the first one is the command's name.
   std::string shortDescription;
   std::string longDescription;
-  RunAction run;             ///< Empty: asking for the command prints its help.
-  bool rejectsArgs = false;  ///< Positional words are refused as unknown commands.
-  bool listedOnly = false;   ///< Listed among its parent's commands, but never suggested and
-                             ///< not enough on its own to give the parent subcommands.
-  std::vector<Flag> flags;   ///< Known to this command only.
+  RunAction run;              ///< Empty: asking for the command prints its help.
+  ArgCompleter completeArgs;  ///< Empty: completion offers the subcommands instead.
+  bool rejectsArgs = false;   ///< Positional words are refused as unknown commands.
+  bool listedOnly = false;    ///< Listed among its parent's commands, but never suggested and
+                              ///< not enough on its own to give the parent subcommands.
+  std::vector<Flag> flags;    ///< Known to this command only.
   std::vector<Flag> persistentFlags;  ///< Known to this command and all its descendants.
   Command* parent = nullptr;
   std::vector<Command*> children;               ///< In attachment order.

@@ -1,6 +1,7 @@
 #include "cli/completion.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "cli/parse.h"
 
@@ -28,9 +29,17 @@ __@NAME@_complete() {
     unset 'lines[count-1]'
     COMPREPLY=()
 
-    if [[ $directive == :files ]]; then
+    if [[ $directive == :files* ]]; then
+        # A value written behind its flag and "=" keeps that in front of each path.
+        local prefix=${directive#:files}
+        prefix=${prefix# }
         compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -f -- "${cur#"$prefix"}")
+        COMPREPLY=("${COMPREPLY[@]/#/"$prefix"}")
+        # Readline replaces only the text behind the last word-break character (such as "="),
+        # which is $2; what stands before it stays on the line.
+        local kept=${cur%"$2"}
+        [[ $kept$2 == "$cur" && -n $kept ]] && COMPREPLY=("${COMPREPLY[@]#"$kept"}")
         return 0
     fi
     if (( ${#lines[@]} == 1 )); then
@@ -71,7 +80,11 @@ _@NAME@() {
     lines=("${(@f)$(${(Q)words[1]} @REQUEST@ "${(@Q)words[2,CURRENT-1]}" "${(Q)PREFIX}" 2>/dev/null)}")
     directive=${lines[-1]}
     lines[-1]=()
-    if [[ $directive == :files ]]; then
+    if [[ $directive == :files* ]]; then
+        # A value written behind its flag and "=" keeps that in front of each path.
+        local prefix=${directive#:files}
+        prefix=${prefix# }
+        [[ -n $prefix ]] && compset -P "${(b)prefix}"
         _files
         return
     fi
@@ -107,8 +120,13 @@ function __@NAME@_complete
     set -q lines[1]; or return
     set -l directive $lines[-1]
     set -e lines[-1]
-    if test "$directive" = :files
-        __fish_complete_path "$current"
+    if string match -q ':files*' -- $directive
+        # A value written behind its flag and "=" keeps that in front of each path.
+        set -l prefix (string replace -r '^:files ?' '' -- $directive)
+        set -l path (string sub -s (math (string length -- "$prefix") + 1) -- "$current")
+        for line in (__fish_complete_path "$path")
+            printf '%s%s\n' "$prefix" $line
+        end
         return
     end
     set -q lines[1]; and printf '%s\n' $lines
@@ -135,7 +153,7 @@ Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock {
     $current = $wordToComplete
     if ($current -eq '' -and $PSVersionTable.PSVersion -lt [version]'7.3') { $current = '""' }
     $lines = @(& $program @REQUEST@ @prior $current 2>$null)
-    if ($lines.Count -eq 0 -or $lines[-1] -eq ':files') { return }
+    if ($lines.Count -eq 0 -or $lines[-1] -like ':files*') { return }
     $lines | Select-Object -SkipLast 1 | ForEach-Object {
         $value, $description = $_ -split "`t", 2
         if (-not $description) { $description = $value }
@@ -210,6 +228,56 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+constexpr char kNoFiles[] = ":nofiles\n";
+
+// A flag's value is completed as a path only where the flag says it names a file; a user name
+// or a password is no file, and offering the folder's names there would only mislead.
+std::string valueReply(const Flag& flag, std::string_view prefix) {
+  if (flag.kind != FlagKind::kString || !flag.pathValue) return std::string(kNoFiles);
+  return prefix.empty() ? ":files\n" : ":files " + std::string(prefix) + "\n";
+}
+
+// A flag and the length of the text before its value in a word like "--name=value" or
+// "-xy=value" (booleans grouped in front), where the value is being typed.
+struct ValueBehind {
+  const Flag* flag;
+  size_t prefixLength;
+};
+
+std::optional<ValueBehind> valueBehind(const FlagSet& flags, std::string_view word) {
+  if (word.starts_with("--")) {
+    size_t equals = word.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    const Flag* flag = flags.findLong(word.substr(2, equals - 2));
+    if (flag == nullptr) return std::nullopt;
+    return ValueBehind{flag, equals + 1};
+  }
+  for (size_t at = 1; at < word.size(); ++at) {
+    const Flag* flag = flags.findShort(word[at]);
+    if (flag == nullptr) return std::nullopt;
+    if (at + 1 < word.size() && word[at + 1] == '=') return ValueBehind{flag, at + 2};
+    if (flag->kind != FlagKind::kBool) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Every name of every known flag that begins with `typed`, by long name.
+std::vector<Candidate> flagCandidates(const FlagSet& flags, std::string_view typed) {
+  std::vector<Flag> all = flags.local;
+  all.insert(all.end(), flags.inherited.begin(), flags.inherited.end());
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Flag& a, const Flag& b) { return a.name < b.name; });
+  std::vector<Candidate> candidates;
+  for (const Flag& flag : all) {
+    std::string forms[2] = {"--" + flag.name, {}};
+    if (flag.shorthand != 0) forms[1] = {'-', flag.shorthand};
+    for (const std::string& form : forms) {
+      if (!form.empty() && form.starts_with(typed)) candidates.push_back({form, flag.usage});
+    }
+  }
+  return candidates;
+}
+
 }  // namespace
 
 const std::vector<Shell>& shells() {
@@ -227,6 +295,21 @@ std::string completionScript(const Command& root, const Shell& shell, bool descr
                     descriptions ? kCompleteRequest : kCompleteRequestNoDesc);
 }
 
+std::vector<Candidate> subcommandCandidates(const Command& command, std::string_view typed,
+                                            bool listedToo) {
+  std::vector<const Command*> listed;
+  for (const Command* sub : command.children) {
+    if ((offered(*sub) || (listedToo && sub->listedOnly)) && sub->name().starts_with(typed)) {
+      listed.push_back(sub);
+    }
+  }
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const Command* a, const Command* b) { return a->name() < b->name(); });
+  std::vector<Candidate> candidates;
+  for (const Command* sub : listed) candidates.push_back({sub->name(), sub->shortDescription});
+  return candidates;
+}
+
 std::string completionReply(const Command& root, std::vector<std::string> words,
                             bool descriptions) {
   std::string current;
@@ -235,44 +318,34 @@ std::string completionReply(const Command& root, std::vector<std::string> words,
     words.pop_back();
   }
   Resolution resolution = resolve(root, std::move(words));
-  if (resolution.error) return ":nofiles\n";
-  FlagSet flags = flagSet(*resolution.command, true);
+  if (resolution.error) return kNoFiles;
+  const Command& command = *resolution.command;
+  FlagSet flags = flagSet(command, true);
   ParsedFlags parsed = parseFlags(flags, resolution.args);
-  // Flag values here are free text, typically paths.
-  if (parsed.valueMissing) return ":files\n";
+  if (parsed.valueMissing != nullptr) return valueReply(*parsed.valueMissing, "");
 
-  std::vector<std::pair<std::string, std::string>> candidates;
+  std::vector<Candidate> candidates;
   if (!parsed.ended && current.starts_with("-")) {
-    std::vector<Flag> all = flags.local;
-    all.insert(all.end(), flags.inherited.begin(), flags.inherited.end());
-    std::stable_sort(all.begin(), all.end(),
-                     [](const Flag& a, const Flag& b) { return a.name < b.name; });
-    for (const Flag& flag : all) {
-      std::string forms[2] = {"--" + flag.name, {}};
-      if (flag.shorthand != 0) forms[1] = {'-', flag.shorthand};
-      for (const std::string& form : forms) {
-        if (!form.empty() && form.starts_with(current)) candidates.emplace_back(form, flag.usage);
-      }
+    if (std::optional<ValueBehind> value = valueBehind(flags, current)) {
+      return valueReply(*value->flag, current.substr(0, value->prefixLength));
     }
-  } else {
-    std::vector<const Command*> listed;
-    for (const Command* sub : resolution.command->children) {
-      if ((offered(*sub) || sub->listedOnly) && sub->name().starts_with(current)) {
-        listed.push_back(sub);
-      }
-    }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const Command* a, const Command* b) { return a->name() < b->name(); });
-    for (const Command* sub : listed) candidates.emplace_back(sub->name(), sub->shortDescription);
+    candidates = flagCandidates(flags, current);
+  } else if (command.completeArgs) {
+    candidates = command.completeArgs(parsed.positional, current);
+  } else if (!parsed.ended) {
+    // After "--" no word names a command any more.
+    candidates = subcommandCandidates(command, current, true);
   }
 
   std::string reply;
-  for (const auto& [value, description] : candidates) {
-    reply += value;
-    if (descriptions && !description.empty()) reply.append("\t").append(oneLine(description));
+  for (const Candidate& candidate : candidates) {
+    reply += candidate.value;
+    if (descriptions && !candidate.description.empty()) {
+      reply.append("\t").append(oneLine(candidate.description));
+    }
     reply += "\n";
   }
-  return reply + ":nofiles\n";
+  return reply + kNoFiles;
 }
 
 }  // namespace cli

@@ -33,6 +33,15 @@ int showHelpTopic(const Command& root, const Invocation& invocation) {
   return 0;
 }
 
+// The topics help can explain after `args`: the commands under the one they name. Help itself
+// is left out, as in suggestions: asking for help on help is no topic worth a tab.
+std::vector<Candidate> helpTopics(const Command& root, const std::vector<std::string>& args,
+                                  std::string_view typed) {
+  Resolution topic = resolve(root, args);
+  if (topic.error) return {};
+  return subcommandCandidates(*topic.command, typed, false);
+}
+
 void apply(const std::vector<Assignment>& assignments) {
   for (const Assignment& assignment : assignments) {
     if (assignment.flag.text != nullptr) *assignment.flag.text = assignment.value;
@@ -53,6 +62,8 @@ void addDefaultCommands(Command& root) {
         .longDescription = "Help provides help for any command in the application.\nSimply type " +
                            name + " help [path to command] for full details.",
         .run = [&root](const Invocation& invocation) { return showHelpTopic(root, invocation); },
+        .completeArgs = [&root](const std::vector<std::string>& args,
+                                std::string_view typed) { return helpTopics(root, args, typed); },
         .listedOnly = true});
     adopt(root, std::move(help));
   }

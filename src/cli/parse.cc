@@ -81,7 +81,7 @@ std::optional<std::string> parseLong(ParsedFlags* parsed, const FlagSet& flags,
     return assign(parsed, *flag, std::string(name.substr(equals + 1)));
   if (flag->kind == FlagKind::kBool) return assign(parsed, *flag, "true");
   if (*next < args.size()) return assign(parsed, *flag, args[(*next)++]);
-  parsed->valueMissing = true;
+  parsed->valueMissing = flag;
   return "flag needs an argument: " + escapeForTerminal(word);
 }
 
@@ -109,7 +109,7 @@ std::optional<std::string> parseShort(ParsedFlags* parsed, const FlagSet& flags,
       error = assign(parsed, *flag, args[(*next)++]);
       letters = {};
     } else {
-      parsed->valueMissing = true;
+      parsed->valueMissing = flag;
       return "flag needs an argument: " + quoteChar(letters[0]) + " in -" +
              escapeForTerminal(letters);
     }

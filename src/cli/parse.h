@@ -54,8 +54,9 @@ struct ParsedFlags {
   std::vector<Assignment> assignments;  ///< The last value of each flag given, in the order
                                         ///< the flags first appear.
   std::optional<std::string> error;     ///< The first flag error; parsing stops there.
-  bool valueMissing = false;  ///< The error is a value-taking flag given as the last word.
-  bool ended = false;         ///< A "--" ended the flags.
+  const Flag* valueMissing = nullptr;   ///< When the error is a value-taking flag given as the
+                                        ///< last word: that flag, within the FlagSet parsed.
+  bool ended = false;                   ///< A "--" ended the flags.
 };
 
 /// Parses `args` against `flags`: long and one-letter names, "=" values, grouped letters,

@@ -34,7 +34,7 @@ struct TestTree {
       };
     }
     for (Command* command : {&zeta, &alpha, &beta}) {
-      stringFlag(command->flags, &out, "out", 'o', "out.txt", "Where to write");
+      stringFlag(command->flags, &out, "out", 'o', "out.txt", "Where to write").pathValue = true;
       stringFlag(command->flags, &username, "username", 0, "admin", "User name");
       stringFlag(command->flags, &token, "token", 0, "s3cret", "Access token").showDefault = false;
     }
@@ -42,7 +42,8 @@ struct TestTree {
     addCommand(root, alpha);
     addCommand(root, beta);
     boolFlag(root.persistentFlags, &quiet, "quiet", 'q', false, "Say less");
-    stringFlag(root.persistentFlags, &out, "out", 'o', "out.txt", "Where to write");
+    stringFlag(root.persistentFlags, &out, "out", 'o', "out.txt", "Where to write").pathValue =
+        true;
     addCommand(root, info);
     addDefaultCommands(root);
   }

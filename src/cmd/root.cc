@@ -18,7 +18,8 @@ namespace {
 // -o/--output is defined twice, persistent on the root and local on each interview (where the
 // interviews' help lists it among their own flags), but written here once.
 void addOutputFlag(std::vector<cli::Flag>& set, std::string* path) {
-  cli::stringFlag(set, path, "output", 'o', "config.yaml", "Output path for the YAML file");
+  cli::stringFlag(set, path, "output", 'o', "config.yaml", "Output path for the YAML file")
+      .pathValue = true;
 }
 
 int runRoot(const cli::Invocation& invocation) {

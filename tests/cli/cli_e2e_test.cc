@@ -463,6 +463,8 @@ class Completion : public ::testing::Test {
     fs::create_directories(root_ / "work");
     fs::create_symlink(kProgram, root_ / "bin" / "setupsmith");
     test_support::writeFile(root_ / "work" / "answers.yaml", "");
+    fs::create_directories(root_ / "work" / "configs");
+    test_support::writeFile(root_ / "work" / "configs" / "eks.yaml", "");
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
@@ -489,72 +491,185 @@ fs::path Completion::root_;
 
 const std::string kShells = SETUPSMITH_CLI_SHELLS;
 
+// One place on the command line: the words typed after "setupsmith " with the cursor at their
+// end, and what the shell then offers, one candidate per line as its harness prints them, with
+// descriptions and with --no-descriptions.
+struct Position {
+  std::string typed;
+  std::string offers;
+  std::string plain;
+};
+
+// What a harness prints for `table`: each position's line behind "== ", then its offers.
+std::string answers(const std::vector<Position>& table, bool descriptions) {
+  std::string text;
+  for (const Position& position : table) {
+    text += "== setupsmith " + position.typed + "\n" +
+            (descriptions ? position.offers : position.plain);
+  }
+  return text;
+}
+
+std::vector<std::string> lines(const std::vector<Position>& table) {
+  std::vector<std::string> typed;
+  for (const Position& position : table) typed.push_back("setupsmith " + position.typed);
+  return typed;
+}
+
+const std::string kCommandNames = "baremetal\ncompletion\neks\ngke\nhelp\nversion\n";
+const std::string kTopicNames = "baremetal\ncompletion\neks\ngke\nversion\n";
+const std::string kShellNames = "bash\nfish\npowershell\nzsh\n";
+const std::string kEKSFlagNames = "--custom-super-user\n--help\n--output\n--password\n--username\n";
+
+// bash lists several candidates with their descriptions beside them, cut to the screen.
+const std::string kBashCommands =
+    "baremetal   (Generates a configuration YAML file for airgapped controller)\n"
+    "completion  (Generate the autocompletion script for the specified shell)\n"
+    "eks         (Generates a configuration YAML file for EKS controller)\n"
+    "gke         (Generates a configuration YAML file for GKE controller)\n"
+    "help        (Help about any command)\n"
+    "version     (Print the version number of Setupsmith)\n";
+const std::string kBashTopics =
+    "baremetal   (Generates a configuration YAML file for airgapped controller)\n"
+    "completion  (Generate the autocompletion script for the specified shell)\n"
+    "eks         (Generates a configuration YAML file for EKS controller)\n"
+    "gke         (Generates a configuration YAML file for GKE controller)\n"
+    "version     (Print the version number of Setupsmith)\n";
+
 TEST_F(Completion, Bash) {
   ASSERT_TRUE(fs::exists("/usr/share/bash-completion/bash_completion"))
       << "bash-completion is not installed";
-  EXPECT_EQ(inShell("/bin/bash", {kShells + "/complete.bash", "setupsmith e", "setupsmith eks --",
-                                  "setupsmith eks -o ", "setupsmith --output=x.yaml g",
-                                  "setupsmith completion f", "setupsmith eks x"}),
-            "== setupsmith e\n"
-            "eks\n"
-            "== setupsmith eks --\n"
-            "--custom-super-user  (Provide custom super-user name and password)\n"
-            "--help               (help for eks)\n"
-            "--output             (Output path for the YAML file)\n"
-            "--password           (Super-user password)\n"
-            "--username           (Super-user name)\n"
-            "== setupsmith eks -o \n"
-            "answers.yaml\n"
-            "== setupsmith --output=x.yaml g\n"
-            "gke\n"
-            "== setupsmith completion f\n"
-            "fish\n"
-            "== setupsmith eks x\n");
-  EXPECT_EQ(inShell("/bin/bash", {kShells + "/complete.bash", "--no-descriptions", "setupsmith ",
-                                  "setupsmith version --"}),
-            "== setupsmith \n"
-            "baremetal\ncompletion\neks\ngke\nhelp\nversion\n"
-            "== setupsmith version --\n"
-            "--custom-super-user\n--help\n--output\n");
+  const std::vector<Position> table = {
+      {"e", "eks\n", "eks\n"},
+      {"", kBashCommands, kCommandNames},
+      {"-o x ", kBashCommands, kCommandNames},
+      {"--output=x.yaml g", "gke\n", "gke\n"},
+      {"-u e", "eks\n", "eks\n"},
+      {"help ", kBashTopics, kTopicNames},
+      {"help v", "version\n", "version\n"},
+      {"help completion f", "fish\n", "fish\n"},
+      {"completion ",
+       "bash        (Generate the autocompletion script for bash)\n"
+       "fish        (Generate the autocompletion script for fish)\n"
+       "powershell  (Generate the autocompletion script for powershell)\n"
+       "zsh         (Generate the autocompletion script for zsh)\n",
+       kShellNames},
+      {"completion f", "fish\n", "fish\n"},
+      {"eks --",
+       "--custom-super-user  (Provide custom super-user name and password)\n"
+       "--help               (help for eks)\n"
+       "--output             (Output path for the YAML file)\n"
+       "--password           (Super-user password)\n"
+       "--username           (Super-user name)\n",
+       kEKSFlagNames},
+      {"version --",
+       "--custom-super-user  (Provide custom super-user name and password)\n"
+       "--help               (help for version)\n"
+       "--output             (Output path for the YAML file)\n",
+       "--custom-super-user\n--help\n--output\n"},
+      {"completion bash --n", "--no-descriptions\n", "--no-descriptions\n"},
+      {"eks -o ", "answers.yaml\nconfigs\n", "answers.yaml\nconfigs\n"},
+      {"eks --output ", "answers.yaml\nconfigs\n", "answers.yaml\nconfigs\n"},
+      {"eks --output=", "--output=answers.yaml\n--output=configs\n",
+       "--output=answers.yaml\n--output=configs\n"},
+      {"eks --output=configs/", "--output=configs/eks.yaml\n", "--output=configs/eks.yaml\n"},
+      {"eks -uo=c", "-uo=configs\n", "-uo=configs\n"},
+      {"--output=a", "--output=answers.yaml\n", "--output=answers.yaml\n"},
+      {"eks --username ", "", ""},
+      {"eks --password ", "", ""},
+      {"eks --password=", "", ""},
+      {"eks --username a", "", ""},
+      {"eks -- ", "", ""},
+      {"eks -- -", "", ""},
+      {"-- ", "", ""},
+      {"eks x", "", ""},
+  };
+  for (bool descriptions : {true, false}) {
+    std::vector<std::string> args = {kShells + "/complete.bash"};
+    if (!descriptions) args.push_back("--no-descriptions");
+    for (const std::string& line : lines(table)) args.push_back(line);
+    EXPECT_EQ(inShell("/bin/bash", args), answers(table, descriptions)) << descriptions;
+  }
 }
 
+// zsh shows descriptions only in its listing: the candidates and the line the tab leaves are the
+// same either way.
 TEST_F(Completion, Zsh) {
-  EXPECT_EQ(
-      inShell("/usr/bin/zsh",
-              {"-f", kShells + "/complete.zsh", (root_ / "zcompdump").string(), "setupsmith e",
-               "setupsmith eks --", "setupsmith eks -o ", "setupsmith completion "}),
-      "== setupsmith e\n"
-      "eks\n"
-      "== setupsmith eks --\n"
-      "--custom-super-user\n--help\n--output\n--password\n--username\n"
-      "== setupsmith eks -o \n"
-      "answers.yaml\n"
-      "== setupsmith completion \n"
-      "bash\nfish\npowershell\nzsh\n");
+  const std::vector<std::pair<std::string, std::string>> table = {
+      {"e", "eks\n-> setupsmith eks \n"},
+      {"-o x ", kCommandNames + "-> setupsmith -o x \n"},
+      {"help ", kTopicNames + "-> setupsmith help \n"},
+      {"help ver", "version\n-> setupsmith help version \n"},
+      {"completion ", kShellNames + "-> setupsmith completion \n"},
+      {"eks --", kEKSFlagNames + "-> setupsmith eks --\n"},
+      {"eks -o ", "answers.yaml\nconfigs\n-> setupsmith eks -o \n"},
+      {"eks --output=", "answers.yaml\nconfigs\n-> setupsmith eks --output=\n"},
+      {"eks --output=configs/e",
+       "configs\neks.yaml\n-> setupsmith eks --output=configs/eks.yaml \n"},
+      {"eks -uo=c", "configs\n-> setupsmith eks -uo=configs/\n"},
+      {"eks --username ", "-> setupsmith eks --username \n"},
+      {"eks --password ", "-> setupsmith eks --password \n"},
+      {"eks -- -", "-> setupsmith eks -- -\n"},
+      {"-- ", "-> setupsmith -- \n"},
+  };
+  std::vector<Position> positions;
+  for (const auto& [typed, offers] : table) positions.push_back({typed, offers, offers});
+  for (bool descriptions : {true, false}) {
+    std::vector<std::string> args = {"-f", kShells + "/complete.zsh",
+                                     (root_ / "zcompdump").string()};
+    if (!descriptions) args.push_back("--no-descriptions");
+    for (const std::string& line : lines(positions)) args.push_back(line);
+    EXPECT_EQ(inShell("/usr/bin/zsh", args), answers(positions, descriptions)) << descriptions;
+  }
 }
 
 TEST_F(Completion, Fish) {
-  std::string queries =
-      "complete -C 'setupsmith e'; echo ==; complete -C 'setupsmith eks --'; echo ==; "
-      "complete -C 'setupsmith eks -o '; echo ==; complete -C \"setupsmith 'gke' --u\"";
-  EXPECT_EQ(inShell("/usr/bin/fish",
-                    {"--no-config", "-c", "setupsmith completion fish | source; " + queries}),
-            "eks\tGenerates a configuration YAML file for EKS controller\n"
-            "==\n"
-            "--custom-super-user\tProvide custom super-user name and password\n"
-            "--help\thelp for eks\n"
-            "--output\tOutput path for the YAML file\n"
-            "--password\tSuper-user password\n"
-            "--username\tSuper-user name\n"
-            "==\n"
-            "answers.yaml\n"
-            "==\n"
-            "--username\tSuper-user name\n");
-  EXPECT_EQ(inShell("/usr/bin/fish",
-                    {"--no-config", "-c",
-                     "setupsmith completion fish --no-descriptions | source; " + queries}),
-            "eks\n==\n--custom-super-user\n--help\n--output\n--password\n--username\n==\n"
-            "answers.yaml\n==\n--username\n");
+  const std::vector<Position> table = {
+      {"e", "eks\tGenerates a configuration YAML file for EKS controller\n", "eks\n"},
+      {"-o x g", "gke\tGenerates a configuration YAML file for GKE controller\n", "gke\n"},
+      {"help ",
+       "baremetal\tGenerates a configuration YAML file for airgapped controller\n"
+       "completion\tGenerate the autocompletion script for the specified shell\n"
+       "eks\tGenerates a configuration YAML file for EKS controller\n"
+       "gke\tGenerates a configuration YAML file for GKE controller\n"
+       "version\tPrint the version number of Setupsmith\n",
+       kTopicNames},
+      {"completion ",
+       "bash\tGenerate the autocompletion script for bash\n"
+       "fish\tGenerate the autocompletion script for fish\n"
+       "powershell\tGenerate the autocompletion script for powershell\n"
+       "zsh\tGenerate the autocompletion script for zsh\n",
+       kShellNames},
+      {"eks --",
+       "--custom-super-user\tProvide custom super-user name and password\n"
+       "--help\thelp for eks\n"
+       "--output\tOutput path for the YAML file\n"
+       "--password\tSuper-user password\n"
+       "--username\tSuper-user name\n",
+       kEKSFlagNames},
+      {"gke --u", "--username\tSuper-user name\n", "--username\n"},
+      {"eks -o ", "answers.yaml\nconfigs/\n", "answers.yaml\nconfigs/\n"},
+      {"eks --output=", "--output=answers.yaml\n--output=configs/\n",
+       "--output=answers.yaml\n--output=configs/\n"},
+      {"eks --output=configs/", "--output=configs/eks.yaml\n", "--output=configs/eks.yaml\n"},
+      {"eks -uo=c", "-uo=configs/\n", "-uo=configs/\n"},
+      {"eks --username ", "", ""},
+      {"eks --password ", "", ""},
+      {"eks --password=", "", ""},
+      {"eks -- -", "", ""},
+      {"-- ", "", ""},
+  };
+  for (bool descriptions : {true, false}) {
+    std::string script = "setupsmith completion fish";
+    if (!descriptions) script += " --no-descriptions";
+    script += " | source";
+    for (const std::string& line : lines(table)) {
+      ASSERT_EQ(line.find('\''), std::string::npos) << line;
+      script += "; echo '== " + line + "'; complete -C '" + line + "'";
+    }
+    EXPECT_EQ(inShell("/usr/bin/fish", {"--no-config", "-c", script}), answers(table, descriptions))
+        << descriptions;
+  }
 }
 
 TEST_F(Completion, PowerShellScriptIsWritten) {
