@@ -29,8 +29,8 @@ constexpr char kCreateIn[] = "create a file in";
 // As many symbolic links as the kernel itself follows in one lookup.
 constexpr int kLinkLimit = 40;
 
-std::string failureLine(std::string_view label, std::string_view operation,
-                        std::string_view path, int error) {
+std::string failureLine(std::string_view label, std::string_view operation, std::string_view path,
+                        int error) {
   std::string line(label);
   line += ' ';
   line += operation;
@@ -332,9 +332,8 @@ bool writeAll(int fd, std::string_view text) {
 }
 
 // Puts `text` at `name` in the open `directory` (shown as `directoryPath`), all or nothing.
-WriteOutcome placeDocument(int directory, const std::string& directoryPath,
-                           const std::string& name, const std::string& documentPath,
-                           std::string_view text) {
+WriteOutcome placeDocument(int directory, const std::string& directoryPath, const std::string& name,
+                           const std::string& documentPath, std::string_view text) {
   FileSizeSignalIgnored fileSizeSignalIgnored;
   SignalsHeld held;
   std::string temporary;
@@ -433,8 +432,8 @@ std::string checkOutputLocation(std::string_view outputPath, const WriteEnvironm
   if (needsWorkingDirectory(outputPath, environment)) {
     return unknownWorkingDirectory(environment).line;
   }
-  DocumentPath document = deriveDocumentPath(
-      absolutePath(outputPath, environment.workingDirectory), documentTimestamp(environment.now));
+  DocumentPath document = deriveDocumentPath(absolutePath(outputPath, environment.workingDirectory),
+                                             documentTimestamp(environment.now));
   Walk walk = walkTo(document.directory, environment, false);
   if (!walk.failure.empty()) return walk.failure;
   if (walk.complete &&

@@ -304,8 +304,7 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
          lchown((base + "/link").c_str(), kOtherUser, kOtherUser);
          return base + "/link/";
        },
-       "/link",
-       " is a symbolic link owned by another user (uid 12345); choose a path of your own"},
+       "/link", " is a symbolic link owned by another user (uid 12345); choose a path of your own"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

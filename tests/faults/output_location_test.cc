@@ -46,7 +46,8 @@ std::vector<fs::path> listing(const fs::path& directory) {
 // The declined baremetal interview writing to `output`, as `user` (through setpriv) when given.
 Launch declinedRun(const fs::path& directory, const std::string& output, uid_t user = 0) {
   const Script& s = script("baremetal_declined");
-  Launch launch{.args = commandLine(s, output), .input = joined(answers(s)), .directory = directory};
+  Launch launch{
+      .args = commandLine(s, output), .input = joined(answers(s)), .directory = directory};
   if (user != 0) {
     std::string id = std::to_string(user);
     std::vector<std::string> args = {"--reuid=" + id, "--regid=" + id, "--clear-groups", kProgram};

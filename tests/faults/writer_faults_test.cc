@@ -192,14 +192,14 @@ TEST(WriterFaults, TerminatedAtEachSystemCallOfTheWrite) {
   const fs::path out = dir.path / "out";
   fs::create_directory(out);
   const fs::path log = dir.path / "calls.log";
-  Ending plain = run(traced(dir.path, out,
-                            {"-qq", "-o", log.string(), "-e", std::string("trace=") + kWriteCalls}));
+  Ending plain = run(traced(
+      dir.path, out, {"-qq", "-o", log.string(), "-e", std::string("trace=") + kWriteCalls}));
   ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
   std::vector<Call> calls = writeCalls(readFile(log));
   std::vector<std::string> names;
   for (const Call& call : calls) names.push_back(call.name);
   ASSERT_EQ(names, (std::vector<std::string>{"openat", "fchmod", "write", "fsync", "close",
-                                              "renameat", "fsync"}))
+                                             "renameat", "fsync"}))
       << readFile(log);
   fs::remove_all(out);
 
