@@ -4,6 +4,7 @@
 // (as root) or taken on with setpriv.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "support/files.h"
 #include "support/run.h"
 #include "support/scripts.h"
+#include "support/terminal.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ using test_support::run;
 using test_support::Script;
 using test_support::script;
 using test_support::TempDir;
+using test_support::TerminalLaunch;
+using test_support::TerminalSession;
 
 constexpr uid_t kOtherUser = 12345;
 constexpr uid_t kThirdUser = 23456;
@@ -171,6 +175,20 @@ TEST(OutputLocation, TheSudoUsersDirectoryAndTheirOwnAreAccepted) {
     EXPECT_EQ(status.st_uid, launch.program.empty() ? 0u : kOtherUser);
     fs::remove(written[0]);
   }
+}
+
+TEST(OutputLocation, AtATerminalTheLineComesBeforeAnyPrompt) {
+  TempDir dir;
+  makeOpen(dir.path / "open");
+  TerminalSession terminal(
+      TerminalLaunch{.args = {"eks", "-o", "open/"}, .directory = dir.path, .environment = {}});
+  ASSERT_TRUE(terminal.started());
+  int status = terminal.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_EQ(terminal.output,
+            test_support::onScreen("Error creating directory: " + (dir.path / "open").string() +
+                                   " is writable by other users; choose a private directory\n"));
+  EXPECT_TRUE(terminal.lineModeWithEcho());
 }
 
 }  // namespace
