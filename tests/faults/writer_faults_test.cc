@@ -180,9 +180,11 @@ Launch traced(const fs::path& directory, const fs::path& out, std::vector<std::s
   const Script& s = script("baremetal_declined");
   strace.push_back(kProgram);
   for (std::string& word : commandLine(s, out.string())) strace.push_back(std::move(word));
+  // The leak checker of a sanitized build cannot work under a tracer; the other checks can.
   return {.args = std::move(strace),
           .input = joined(answers(s)),
           .directory = directory,
+          .environment = {"LSAN_OPTIONS=detect_leaks=0"},
           .program = kStrace};
 }
 
