@@ -15,6 +15,8 @@ DEPS += dpkg-dev file man-db
 DEPS += re2c
 # The fuzz targets are built with clang 14 and its sanitizer and libFuzzer runtimes.
 DEPS += clang-14 libclang-rt-14-dev
+# The writer's fault tests signal it at each system call (strace) and run it as another user (setpriv).
+DEPS += strace util-linux
 
 .PHONY: all deps configure build run test clean
 

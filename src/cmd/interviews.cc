@@ -1,8 +1,10 @@
 // The three platform commands: each hands the flag values to its interview.
 #include <new>
+#include <string>
 
 #include "cmd/root.h"
 #include "console/console.h"
+#include "document/writer.h"
 #include "interview/baremetal.h"
 #include "interview/eks.h"
 #include "interview/gke.h"
@@ -20,6 +22,13 @@ cli::RunAction interviewAction(int (*interview)(Console&, const InterviewFlags&)
   return [interview](const cli::Invocation&) {
     InterviewFlags flags{outputPath, superUserName, superUserPassword, superUserFlag};
     Console& console = processConsole();
+    // A location the writer would refuse is reported before the first question, with the line
+    // the writer would print, rather than after every answer has been given.
+    if (std::string refused = checkOutputLocation(flags.outputPath, processWriteEnvironment());
+        !refused.empty()) {
+      console.print(refused);
+      return 2;
+    }
     try {
       return interview(console, flags);
     } catch (const InputEnded& ended) {

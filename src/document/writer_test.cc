@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "document/document_path.h"
 #include "document/render.h"
@@ -24,6 +28,9 @@ using test_support::readFile;
 using test_support::TempDir;
 using test_support::writeFile;
 
+// A user with no account here, to own what "another user" owns.
+constexpr uid_t kOtherUser = 12345;
+
 // 5 March 2025, 17:04:09 UTC.
 constexpr std::time_t kMarch5 = 1741194249;
 const std::string kStamp = "05-March-2025-17:04:09";
@@ -34,6 +41,7 @@ class WriterTest : public testing::Test {
     previousMask_ = umask(022);
     environment_.now = kMarch5;
     environment_.workingDirectory = root_;
+    environment_.user = geteuid();
   }
   void TearDown() override { umask(previousMask_); }
 
@@ -44,6 +52,19 @@ class WriterTest : public testing::Test {
       found.insert(entry.path().filename().string());
     }
     return found;
+  }
+
+  // Every path under `directory`, sorted, so two listings compare.
+  static std::vector<fs::path> listing(const std::string& directory) {
+    std::vector<fs::path> paths = test_support::everythingUnder(directory);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+
+  static mode_t modeOf(const std::string& path) {
+    struct stat status;
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
   }
 
   TempDir dir_;
@@ -151,7 +172,7 @@ TEST_F(WriterTest, FailuresGiveOneLineAndLeaveNothingBehind) {
       {"notes/deeper/", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n",
        root_},
       // The kernel refuses new files there, even to root.
-      {"/proc/config.yaml", "Error creating file: open /proc/.setupsmith-", "/proc"},
+      {"/proc/config.yaml", "Error creating file: create a file in /proc: ", "/proc"},
       // A directory stands at the document path.
       {"busy/",
        "Error creating file: rename " + root_ + "/busy/config-" + kStamp +
@@ -220,5 +241,219 @@ TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
   EXPECT_EQ(readFile(document), "previous document\n");
   EXPECT_EQ(names(root_), std::set<std::string>{"config-" + kStamp + ".yaml"});
 }
+
+TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
+  const bool root = geteuid() == 0;
+  // Made by each case in a fresh directory `base`; returns the output path to use.
+  struct Case {
+    const char* name;
+    bool needsRoot;
+    std::function<std::string(const std::string& base)> make;
+    // The directory named in the line, under `base`, and what is wrong with it.
+    std::string refused;
+    std::string problem;
+  } cases[] = {
+      {"the document's directory writable by every user", false,
+       [](const std::string& base) {
+         fs::create_directory(base + "/open");
+         chmod((base + "/open").c_str(), 0777);
+         return base + "/open/";
+       },
+       "/open", " is writable by other users; choose a private directory"},
+      {"a directory above it writable by every user", false,
+       [](const std::string& base) {
+         fs::create_directories(base + "/open/private");
+         chmod((base + "/open").c_str(), 0777);
+         return base + "/open/private/new/";
+       },
+       "/open", " is writable by other users; choose a private directory"},
+      {"a link to such a directory", false,
+       [](const std::string& base) {
+         fs::create_directory(base + "/open");
+         chmod((base + "/open").c_str(), 0777);
+         fs::create_directory_symlink("open", base + "/link");
+         return base + "/link/";
+       },
+       "/open", " is writable by other users; choose a private directory"},
+      {"the document's directory owned by another user", true,
+       [](const std::string& base) {
+         fs::create_directory(base + "/theirs");
+         chown((base + "/theirs").c_str(), kOtherUser, kOtherUser);
+         return base + "/theirs/";
+       },
+       "/theirs", " is owned by another user (uid 12345); choose a directory of your own"},
+      {"a directory above it owned by another user", true,
+       [](const std::string& base) {
+         fs::create_directories(base + "/theirs/mine");
+         chown((base + "/theirs").c_str(), kOtherUser, kOtherUser);
+         return base + "/theirs/mine/out.yaml";
+       },
+       "/theirs", " is owned by another user (uid 12345); choose a directory of your own"},
+      {"a link to a directory owned by another user", true,
+       [](const std::string& base) {
+         fs::create_directory(base + "/theirs");
+         chown((base + "/theirs").c_str(), kOtherUser, kOtherUser);
+         fs::create_directory_symlink(base + "/theirs", base + "/link");
+         return base + "/link/";
+       },
+       "/theirs", " is owned by another user (uid 12345); choose a directory of your own"},
+      {"a link another user owns, who could point it elsewhere", true,
+       [](const std::string& base) {
+         fs::create_directory(base + "/mine");
+         fs::create_directory_symlink("mine", base + "/link");
+         lchown((base + "/link").c_str(), kOtherUser, kOtherUser);
+         return base + "/link/";
+       },
+       "/link", " is a symbolic link owned by another user (uid 12345); choose a path of your own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) continue;
+    TempDir scratch;
+    const std::string base = scratch.path.string();
+    std::string output = c.make(base);
+    std::vector<fs::path> before = listing(base);
+    std::string line = "Error creating directory: " + base + c.refused + c.problem + "\n";
+
+    EXPECT_EQ(checkOutputLocation(output, environment_), line);
+    ConfigData data = minimalRecord();
+    WriteOutcome outcome = writeConfigYAML(data, eksLayout, output, environment_);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.line, line);
+    EXPECT_EQ(listing(base), before) << "nothing made";
+  }
+  if (!root) GTEST_SKIP() << "the cases of another user's directories need root";
+}
+
+TEST_F(WriterTest, AcceptsStickySharedDirectoriesAndTheSudoUsersOwn) {
+  // Like /tmp: every user may add names there, but only the owner of a name may replace it.
+  fs::create_directory(root_ + "/sticky");
+  chmod((root_ + "/sticky").c_str(), 01777);
+  ConfigData data = minimalRecord();
+  EXPECT_EQ(checkOutputLocation("sticky/", environment_), "");
+  EXPECT_TRUE(writeConfigYAML(data, eksLayout, "sticky/", environment_).ok);
+  EXPECT_EQ(checkOutputLocation("/tmp/", environment_), "");
+
+  if (geteuid() != 0) GTEST_SKIP() << "another user's directory needs root";
+  fs::create_directory(root_ + "/operators");
+  chown((root_ + "/operators").c_str(), kOtherUser, kOtherUser);
+  environment_.sudoUser = kOtherUser;
+  EXPECT_EQ(checkOutputLocation("operators/", environment_), "");
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "operators/", environment_);
+  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(fs::exists(root_ + "/operators/config-" + kStamp + ".yaml"));
+}
+
+TEST_F(WriterTest, ADirectorySwappedAfterTheCheckDoesNotRedirectTheWrite) {
+  fs::create_directory(root_ + "/box");
+  fs::create_directory(root_ + "/elsewhere");
+  environment_.directoryHeld = [this] {
+    // What a hostile user who could rename directories here would do between two steps.
+    fs::rename(root_ + "/box", root_ + "/checked");
+    fs::create_directory_symlink(root_ + "/elsewhere", root_ + "/box");
+  };
+  ConfigData data = minimalRecord();
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "box/", environment_);
+  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_EQ(names(root_ + "/checked"), std::set<std::string>{"config-" + kStamp + ".yaml"});
+  EXPECT_TRUE(names(root_ + "/elsewhere").empty());
+}
+
+TEST_F(WriterTest, TheCheckBeforehandMakesNothingAndNamesWhatTheWriterWouldRefuse) {
+  writeFile(root_ + "/notes", "a file, not a directory\n");
+  fs::create_directory(root_ + "/dangling");
+  fs::create_directory_symlink(root_ + "/missing", root_ + "/dangling/link");
+  struct Case {
+    std::string output;
+    std::string line;
+  } cases[] = {
+      {"new/deeper/out.yaml", ""},
+      {"notes", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
+      {"notes/deeper/", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
+      // A link leads to what exists; the writer makes nothing at its target.
+      {"dangling/link/",
+       "Error creating directory: mkdir " + root_ + "/missing: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::set<std::string> before = names(root_);
+    EXPECT_EQ(checkOutputLocation(c.output, environment_), c.line);
+    EXPECT_EQ(names(root_), before);
+    if (c.line.empty()) continue;
+    ConfigData data = minimalRecord();
+    EXPECT_EQ(writeConfigYAML(data, eksLayout, c.output, environment_).line, c.line);
+    EXPECT_EQ(names(root_), before);
+  }
+  environment_.workingDirectory.clear();
+  environment_.workingDirectoryError = "getcwd: No such file or directory";
+  EXPECT_EQ(checkOutputLocation("config.yaml", environment_),
+            "Error determining absolute file path: getcwd: No such file or directory\n");
+}
+
+TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {
+  std::string document = root_ + "/config-" + kStamp + ".yaml";
+  writeFile(document, "previous document\n");
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    // A SIGTERM held back, as one that arrives during the write is.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
+    signal(SIGTERM, SIG_DFL);
+    raise(SIGTERM);
+    ConfigData data = fullRecord();
+    WriteOutcome outcome = writeConfigYAML(data, eksLayout, root_, environment_);
+    ssize_t ignored = write(pipeFds[1], outcome.line.data(), outcome.line.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(report, "Error creating file: rename " + document + ": Interrupted system call\n");
+  EXPECT_EQ(readFile(document), "previous document\n");
+  EXPECT_EQ(names(root_), std::set<std::string>{"config-" + kStamp + ".yaml"});
+}
+
+// The document is 0600 and new directories follow ((0777 & ~umask) | 0700) & ~0002 under any
+// umask: the owner can always enter and write, and no directory is writable by every user.
+struct UmaskCase {
+  mode_t mask;
+  mode_t directoryMode;
+};
+
+class WriterUmaskTest : public WriterTest, public testing::WithParamInterface<UmaskCase> {};
+
+TEST_P(WriterUmaskTest, DocumentIsPrivateAndDirectoriesFollowTheRule) {
+  umask(GetParam().mask);
+  ConfigData data = minimalRecord();
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "made/in/turn/", environment_);
+  ASSERT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_EQ(modeOf(root_ + "/made/in/turn/config-" + kStamp + ".yaml"), 0600u);
+  for (const char* directory : {"/made", "/made/in", "/made/in/turn"}) {
+    EXPECT_EQ(modeOf(root_ + directory), GetParam().directoryMode) << directory;
+  }
+  EXPECT_EQ(names(root_ + "/made/in/turn"), std::set<std::string>{"config-" + kStamp + ".yaml"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, WriterUmaskTest,
+                         testing::Values(UmaskCase{0277, 0700}, UmaskCase{0777, 0700},
+                                         UmaskCase{0000, 0775}, UmaskCase{0022, 0755},
+                                         UmaskCase{0027, 0750}, UmaskCase{0002, 0775}),
+                         [](const testing::TestParamInfo<UmaskCase>& info) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "Umask%04o", info.param.mask);
+                           return std::string(name);
+                         });
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The writer refused by the system: a directory it cannot create, a file it cannot create, and
-// a file that takes no more bytes (RLIMIT_FSIZE). Each ends with one failure line and status 2,
+// The writer refused by the system: a directory it cannot create and a file it cannot create
+// (found before the first question), a file that takes no more bytes (RLIMIT_FSIZE), and SIGTERM
+// at each system call of the write. Each ends with one failure line and status 2 (or the signal),
 // leaves nothing partial, and leaves an existing document of the same name as it was.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -8,9 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "document/document_path.h"
 #include "support/files.h"
@@ -26,6 +31,8 @@ using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
+using test_support::kProgram;
+using test_support::Launch;
 using test_support::occurrences;
 using test_support::readFile;
 using test_support::run;
@@ -71,8 +78,9 @@ void expectUntouched(const fs::path& directory, const std::map<fs::path, std::st
   EXPECT_EQ(files, documents.size());
 }
 
-// Standard output ends with the one failure line, which starts with `label`. (It follows the
-// last question on the same line: the answer's line feed is the terminal's echo.)
+// Standard output ends with the one failure line, which starts with `label`. (After the last
+// question it follows that question on the same line: the answer's line feed is the terminal's
+// echo.)
 void expectOneFailureLine(const Ending& ending, std::string_view label) {
   EXPECT_EQ(ending.status, 2);
   size_t at = ending.out.find(label);
@@ -132,6 +140,98 @@ TEST(WriterFaults, FileThatTakesNoMoreBytes) {
   EXPECT_EQ(ending.signal, 0) << "ended by signal " << ending.signal;
   expectOneFailureLine(ending, "Error executing template:");
   expectUntouched(out, existing);
+}
+
+constexpr char kStrace[] = "/usr/bin/strace";
+
+// The system calls of the write, from the creation of the temporary file to the flush of the
+// directory after the rename.
+constexpr char kWriteCalls[] = "openat,fchmod,write,fsync,close,renameat";
+
+// One system call of a traced run: its name and which call of that name it was (from 1).
+struct Call {
+  std::string name;
+  int occurrence = 0;
+};
+
+// The write's calls in the strace log of a successful run: the calls from the temporary file's
+// openat to the fsync that follows the rename.
+std::vector<Call> writeCalls(const std::string& log) {
+  std::map<std::string, int> seen;
+  std::vector<Call> calls;
+  std::istringstream lines(log);
+  bool renamed = false;
+  for (std::string line; std::getline(lines, line);) {
+    size_t paren = line.find('(');
+    if (paren == std::string::npos) continue;
+    std::string name = line.substr(0, paren);
+    int occurrence = ++seen[name];
+    if (calls.empty() && !(name == "openat" && line.find(".setupsmith-") != std::string::npos)) {
+      continue;
+    }
+    calls.push_back({name, occurrence});
+    if (name == "renameat") renamed = true;
+    if (renamed && name == "fsync") break;
+  }
+  return calls;
+}
+
+Launch traced(const fs::path& directory, const fs::path& out, std::vector<std::string> strace) {
+  const Script& s = script("baremetal_declined");
+  strace.push_back(kProgram);
+  for (std::string& word : commandLine(s, out.string())) strace.push_back(std::move(word));
+  // The leak checker of a sanitized build cannot work under a tracer; the other checks can.
+  return {.args = std::move(strace),
+          .input = joined(answers(s)),
+          .directory = directory,
+          .environment = {"LSAN_OPTIONS=detect_leaks=0"},
+          .program = kStrace};
+}
+
+TEST(WriterFaults, TerminatedAtEachSystemCallOfTheWrite) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const fs::path out = dir.path / "out";
+  fs::create_directory(out);
+  const fs::path log = dir.path / "calls.log";
+  Ending plain = run(traced(
+      dir.path, out, {"-qq", "-o", log.string(), "-e", std::string("trace=") + kWriteCalls}));
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  std::vector<Call> calls = writeCalls(readFile(log));
+  std::vector<std::string> names;
+  for (const Call& call : calls) names.push_back(call.name);
+  ASSERT_EQ(names, (std::vector<std::string>{"openat", "fchmod", "write", "fsync", "close",
+                                             "renameat", "fsync"}))
+      << readFile(log);
+  fs::remove_all(out);
+
+  const std::string document = expectedDocument(script("baremetal_declined"), out.string());
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name + " #" + std::to_string(call.occurrence));
+    fs::create_directory(out);
+    std::map<fs::path, std::string> existing = placeExistingDocuments(out);
+    Ending ending = run(traced(
+        dir.path, out,
+        {"-qq", "-o", "/dev/null", "-e", "trace=" + call.name, "-e",
+         "inject=" + call.name + ":signal=SIGTERM:when=" + std::to_string(call.occurrence)}));
+    EXPECT_EQ(ending.signal, SIGTERM) << ending.out << ending.err;
+    if (call.name != "renameat" && !(call.name == "fsync" && &call == &calls.back())) {
+      // Before the rename the run stops with the old document in place.
+      expectUntouched(out, existing);
+    } else {
+      // The rename had begun, and finishes: the new document is whole, nothing else is left.
+      size_t replaced = 0;
+      for (const auto& entry : fs::directory_iterator(out)) {
+        auto old = existing.find(entry.path());
+        ASSERT_NE(old, existing.end()) << "left behind: " << entry.path();
+        if (readFile(entry.path()) == old->second) continue;
+        ++replaced;
+        EXPECT_EQ(readFile(entry.path()), document);
+      }
+      EXPECT_EQ(replaced, 1u);
+    }
+    fs::remove_all(out);
+  }
 }
 
 }  // namespace
