@@ -19,11 +19,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 # The paragraph under the synopsis, as plain lines: cpack indents them by one space, so that apt
 # fills them to the width of the screen (a second space would make them fixed text).
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "setupsmith asks an operator a fixed sequence of questions for an installation on
-Amazon EKS, Google GKE or the operator's own air-gapped machines, tests every
-answer on the spot (certificates are verified against the system's trusted roots)
-and writes one YAML document of kind InitConfiguration for the installer.
-Answers can be typed at a terminal or piped in, one per line.")
+    "setupsmith asks an operator a fixed sequence of questions for an installation
+on Amazon EKS, Google GKE or the operator's own air-gapped machines, tests
+every answer on the spot (certificates are verified against the system's
+trusted roots) and writes one YAML document of kind InitConfiguration for the
+installer. Answers can be typed at a terminal or piped in, one per line.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SETUPSMITH_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -37,9 +37,10 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ca-certificates)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 
 # The copyright file and the changelog belong to the package alone: a component that
-# `cmake --install` leaves out and cpack installs beside the rest.
+# `cmake --install` leaves out and cpack installs beside the rest. The package is native (its
+# version has no Debian revision), so its one changelog is changelog.gz, as policy asks.
 set(SETUPSMITH_PACKAGE_DOCS ${CMAKE_BINARY_DIR}/package-docs)
-set(changelog ${SETUPSMITH_PACKAGE_DOCS}/changelog.Debian.gz)
+set(changelog ${SETUPSMITH_PACKAGE_DOCS}/changelog.gz)
 add_custom_command(
   OUTPUT ${changelog}
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${changelog} -P ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake --

@@ -13,9 +13,9 @@ expect_hardened_program "the program" "$program"
 # The references each archive's objects make to functions defined elsewhere.
 undefined=$(nm --undefined-only --format=posix "$@" 2>&1) || fail "nm: $undefined"
 grep -qE '^__stack_chk_fail U' <<< "$undefined" ||
-  fail "no object of $* calls __stack_chk_fail: built without -fstack-protector-strong"
+  fail "no module object calls __stack_chk_fail: built without -fstack-protector-strong"
 checked=$(grep -oE '^__[a-z_]+_chk ' <<< "$undefined" | grep -v '^__stack_chk' | sort -u)
 [[ -n $checked ]] ||
-  fail "no object of $* calls a checked glibc function (__*_chk): built without _FORTIFY_SOURCE"
+  fail "no module object calls a checked glibc function (__*_chk): built without _FORTIFY_SOURCE"
 
 finish

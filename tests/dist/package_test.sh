@@ -20,7 +20,7 @@ deb=$scratch/setupsmith_${version}_$(dpkg --print-architecture).deb
 contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
 expected="-rwxr-xr-x root/root ./usr/bin/setupsmith
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/setupsmith
--rw-r--r-- root/root ./usr/share/doc/setupsmith/changelog.Debian.gz
+-rw-r--r-- root/root ./usr/share/doc/setupsmith/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/setupsmith/copyright
 -rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/setupsmith.fish
 -rw-r--r-- root/root ./usr/share/man/man1/setupsmith.1.gz
@@ -93,15 +93,14 @@ expect_contains "copyright" "$(cat "$doc/copyright")" "has not chosen a licence 
 
 # The changelog, compressed as Debian wants it (gzip -9n: no name, no time stamp, so the same
 # sources give the same package), its latest entry for this version.
-changelog=$doc/changelog.Debian.gz
+changelog=$doc/changelog.gz
 expect_eq "changelog's gzip header" "$(od -An -tx1 -N10 "$changelog" | xargs)" \
   "1f 8b 08 00 00 00 00 00 02 03"
 expect_eq "changelog's latest version" "$(dpkg-parsechangelog -l "$changelog" -S Version)" \
   "$version"
 
-# lintian finds no error. The one finding allowed is the copyright file's: the licence it names
-# is not one lintian knows, since none has been chosen yet.
-lintian --fail-on error --suppress-tags "$allowed_lintian_tags" --no-tag-display-limit \
-  "$deb" > "$scratch/lintian.log" 2>&1 || fail "lintian: $(cat "$scratch/lintian.log")"
+# lintian finds no error in the package.
+lintian --fail-on error --tag-display-limit 0 "$deb" > "$scratch/lintian.log" 2>&1 ||
+  fail "lintian: $(cat "$scratch/lintian.log")"
 
 finish
