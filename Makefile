@@ -41,10 +41,10 @@ configure: $(BUILD)/CMakeCache.txt
 build: deps configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# Only the program: the tests and benchmarks wait for make test.
+# Only the program: the tests and benchmarks wait for make test. The build reports on standard
+# error, so that standard output is the program's alone.
 run: deps configure
-	@cmake --build $(BUILD) --target setupsmith -j$(JOBS) > $(BUILD)/run-build.log || \
-	  { cat $(BUILD)/run-build.log; exit 1; }
+	@cmake --build $(BUILD) --target setupsmith -j$(JOBS) >&2
 	@./$(BUILD)/setupsmith $(ARGS)
 
 test: build
