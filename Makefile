@@ -1,5 +1,8 @@
-# Thin wrapper over CMake. `make run ARGS="eks -o out/"` and `make test` set up a fresh
-# Debian 12 machine (missing packages only), configure, build, and run.
+# Thin wrapper over CMake. Every target sets up a fresh Debian 12 machine (missing packages
+# only), configures and builds what it needs:
+#   make run ARGS="eks -o out/"   the program alone, then runs it
+#   make test                     the package's build: every unit, end-to-end and distribution test
+#   make check                    make test, the release file's tests, the sanitized suite, fuzzing
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -9,8 +12,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Build and test dependencies, as Debian package names.
 DEPS := cmake make g++ pkg-config libgtest-dev libgmock-dev libre2-dev libssl-dev openssl \
         libyaml-cpp-dev bash-completion zsh fish unicode-data
-# The package's Depends is computed by dpkg-shlibdeps (which needs file); man checks the manual page.
-DEPS += dpkg-dev file man-db
+# The package's Depends is computed by dpkg-shlibdeps (which needs file); man checks the manual page;
+# dpkg-buildflags (dpkg-dev) gives the hardening flags; lintian checks the package.
+DEPS += dpkg-dev file man-db lintian
 # The answer patterns are compiled to automata by re2c when the program is built.
 DEPS += re2c
 # The fuzz targets are built with clang 14 and its sanitizer and libFuzzer runtimes.
@@ -18,7 +22,7 @@ DEPS += clang-14 libclang-rt-14-dev
 # The writer's fault tests signal it at each system call (strace) and run it as another user (setpriv).
 DEPS += strace util-linux
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test check clean
 
 all: build
 
@@ -32,29 +36,53 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
-# The program is built as the static release: one file, and the quickest to start.
+# The tree the package is made from: hardened, linking the system's shared libraries.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSETUPSMITH_STATIC_RELEASE=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 configure: $(BUILD)/CMakeCache.txt
 
 build: deps configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only the program: the tests and benchmarks wait for make test. The build reports on standard
+# error, so that standard output is the program's alone.
+run: deps configure
+	@cmake --build $(BUILD) --target setupsmith -j$(JOBS) >&2
 	@./$(BUILD)/setupsmith $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	$(MAKE) asan-test fuzz
+
+# Everything CI runs, one after the other: each step uses every core.
+check: test
+	@$(MAKE) --no-print-directory release-test
+	@$(MAKE) --no-print-directory asan-test
+	@$(MAKE) --no-print-directory fuzz
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD)
 
 # The Debian package, written into $(BUILD)/ as setupsmith_<version>_<arch>.deb.
 .PHONY: package
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# The release file, for hosts where nothing can be installed: RELEASE_BUILD/setupsmith-<version>-
+# linux-<arch>, its .sha256 and the licence texts of what it links in (<file>-licenses/).
+RELEASE_BUILD ?= build-release
+
+$(RELEASE_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSETUPSMITH_STATIC_RELEASE=ON
+
+.PHONY: release release-test
+release: deps $(RELEASE_BUILD)/CMakeCache.txt
+	cmake --build $(RELEASE_BUILD) --target release -j$(JOBS)
+
+# The release file's own tests (label release); they need only the test certificates' writer.
+release-test: release
+	cmake --build $(RELEASE_BUILD) --target write_test_pki -j$(JOBS)
+	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j$(JOBS) -L release
 
 # The whole test suite again, built with AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer; any finding fails the test that provoked it.
@@ -67,9 +95,8 @@ $(ASAN_BUILD)/CMakeCache.txt: | deps
 asan-build: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
-# The static release test builds its own unsanitized tree, which the normal run covers already.
 asan-test: asan-build
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE release
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
 # The libFuzzer targets, each run for FUZZ_SECONDS on its seeds (fuzz/corpus/NAME) and on what
 # earlier runs found (FUZZ_BUILD/corpus/NAME). A finding is saved as FUZZ_BUILD/artifacts/NAME-*

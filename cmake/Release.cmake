@@ -1,32 +1,68 @@
-# The static release: one file that runs on any x86-64 Linux with a C library, for air-gapped
-# hosts where neither RE2 nor the right OpenSSL can be installed. The C++ runtime, RE2 and
-# OpenSSL's libcrypto are linked in from their archives; the C library stays shared, because
-# it is present everywhere and links the name service and the loader with the kernel.
+# The release file: one program for hosts where nothing can be installed, written by the target
+# `release` as setupsmith-<version>-linux-<arch> beside its SHA-256 sum and the licence texts of
+# what it carries. The C++ runtime, RE2 and OpenSSL's libcrypto are linked in from their
+# archives; the C library stays shared, so that its fixes reach the program from the host, and
+# no static-linking terms of glibc apply. No other library is loaded from the host.
 #
 # OpenSSL keeps the certificate directory it was built with (OPENSSLDIR, /usr/lib/ssl on Debian,
 # a link to /etc/ssl) and reads the trusted roots from there at run time; SSL_CERT_FILE and
-# SSL_CERT_DIR still point it elsewhere.
+# SSL_CERT_DIR still point it elsewhere. The program uses libcrypto alone, so libssl is not
+# linked.
 option(SETUPSMITH_STATIC_RELEASE
-       "Link the C++ runtime, RE2 and OpenSSL statically, leaving only the C library shared" OFF)
+       "Build the release file: the C++ runtime, RE2 and OpenSSL linked in, the C library shared"
+       OFF)
 
-if(SETUPSMITH_STATIC_RELEASE)
-  find_package(Threads REQUIRED)
-  find_library(SETUPSMITH_RE2_ARCHIVE NAMES libre2.a REQUIRED)
-  find_library(SETUPSMITH_CRYPTO_ARCHIVE NAMES libcrypto.a REQUIRED)
-
-  # Every module links these imported targets; pointing them at the archives before the build
-  # system is generated switches the whole program over at once.
-  set_target_properties(PkgConfig::RE2 PROPERTIES INTERFACE_LINK_LIBRARIES
-                                                  "${SETUPSMITH_RE2_ARCHIVE};Threads::Threads")
-  set_target_properties(
-    OpenSSL::Crypto PROPERTIES IMPORTED_LOCATION "${SETUPSMITH_CRYPTO_ARCHIVE}"
-                               INTERFACE_LINK_LIBRARIES "Threads::Threads;${CMAKE_DL_LIBS}")
-
-  # --as-needed drops the C library's stubs (libdl, libpthread, libm) when nothing uses them;
-  # the release carries no symbols, as the packaged program does not. It is linked at a fixed
-  # address: as a position-independent program the loader would first have to patch some twenty
-  # thousand pointers in libcrypto's tables, touching a hundred pages and doubling the time
-  # `setupsmith version` takes.
-  target_link_options(setupsmith PRIVATE -static-libstdc++ -static-libgcc -no-pie
-                      LINKER:--as-needed LINKER:--strip-all)
+if(NOT SETUPSMITH_STATIC_RELEASE)
+  return()
 endif()
+
+find_package(Threads REQUIRED)
+find_library(SETUPSMITH_RE2_ARCHIVE NAMES libre2.a REQUIRED)
+find_library(SETUPSMITH_CRYPTO_ARCHIVE NAMES libcrypto.a REQUIRED)
+
+# Every module links these imported targets; pointing them at the archives before the build
+# system is generated switches the whole program over at once.
+set_target_properties(PkgConfig::RE2 PROPERTIES INTERFACE_LINK_LIBRARIES
+                                                "${SETUPSMITH_RE2_ARCHIVE};Threads::Threads")
+set_target_properties(
+  OpenSSL::Crypto PROPERTIES IMPORTED_LOCATION "${SETUPSMITH_CRYPTO_ARCHIVE}"
+                             INTERFACE_LINK_LIBRARIES "Threads::Threads;${CMAKE_DL_LIBS}")
+
+# --as-needed drops the C library's stubs (libdl, libpthread) when nothing uses them. Like every
+# hardened program it is position-independent: the loader relocates libcrypto's pointer tables
+# before main, about half a millisecond at start, the price of a randomised address.
+target_link_options(setupsmith PRIVATE -static-libstdc++ -static-libgcc LINKER:--as-needed)
+
+# The file's name says what it runs on; the sum file names it as sha256sum -c expects, and the
+# licence texts are the Debian copyright files of the packages the archives come from.
+set(SETUPSMITH_RELEASE_NAME setupsmith-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+set(SETUPSMITH_RELEASE_FILE ${CMAKE_BINARY_DIR}/${SETUPSMITH_RELEASE_NAME})
+set(SETUPSMITH_RELEASE_LICENSES ${SETUPSMITH_RELEASE_FILE}-licenses)
+set(licenses)
+foreach(entry "libssl-dev|openssl" "libre2-dev|re2" "libstdc++6|libstdc++-and-libgcc")
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 package)
+  list(GET entry 1 name)
+  set(source /usr/share/doc/${package}/copyright)
+  if(NOT EXISTS ${source})
+    message(FATAL_ERROR "The release file needs ${source}: install ${package}")
+  endif()
+  set(license ${SETUPSMITH_RELEASE_LICENSES}/${name}.copyright)
+  add_custom_command(
+    OUTPUT ${license}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${license}
+    DEPENDS ${source}
+    VERBATIM)
+  list(APPEND licenses ${license})
+endforeach()
+
+add_custom_command(
+  OUTPUT ${SETUPSMITH_RELEASE_FILE} ${SETUPSMITH_RELEASE_FILE}.sha256
+  COMMAND ${CMAKE_STRIP} --strip-all -o ${SETUPSMITH_RELEASE_FILE} $<TARGET_FILE:setupsmith>
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${SETUPSMITH_RELEASE_FILE}.sha256 -P
+          ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake -- sha256sum ${SETUPSMITH_RELEASE_NAME}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DEPENDS setupsmith ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake
+  COMMENT "Writing the release file ${SETUPSMITH_RELEASE_NAME} and its sum"
+  VERBATIM)
+add_custom_target(release ALL DEPENDS ${SETUPSMITH_RELEASE_FILE} ${licenses})

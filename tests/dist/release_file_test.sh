@@ -1,35 +1,37 @@
 #!/usr/bin/env bash
-# The static release: built in its own tree, the program needs no shared library but the C
-# library, its loader and the vDSO, and still takes its trusted roots from the host when it
-# runs, not from the machine that built it.
-#   static_release_test.sh WRITE_TEST_PKI SOURCE_DIR BUILD_DIR  builds the release in BUILD_DIR
-#   static_release_test.sh WRITE_TEST_PKI --program PROGRAM     checks a release already built
+# The release file: a hardened, stripped program named for its version and architecture, beside
+# its SHA-256 sum and the licence texts of the libraries linked into it. It needs no shared
+# library outside the C library's family, and still takes its trusted roots from the host when
+# it runs, not from the machine that built it.
+#   release_file_test.sh WRITE_TEST_PKI RELEASE_FILE
 # WRITE_TEST_PKI is the program that writes the test certificates (tests/support).
 source "$(dirname "$0")/lib.sh"
 
 write_test_pki=$(realpath "$1")
-shift
+program=$(realpath "$2")
+[[ -x $program ]] || { fail "no release file at $2"; finish; }
 
-if [[ $1 == --program ]]; then
-  program=$(realpath "$2")
-else
-  source_dir=$1
-  build=$2
-  # The outer make's jobserver does not reach through ctest; the inner build brings its own.
-  unset MAKEFLAGS MFLAGS MAKELEVEL
-  if ! cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-         -DSETUPSMITH_STATIC_RELEASE=ON > "$scratch/build.log" 2>&1 ||
-     ! cmake --build "$build" --target setupsmith -j2 >> "$scratch/build.log" 2>&1; then
-    tail -30 "$scratch/build.log" >&2
-    fail "building the static release"
-    finish
-  fi
-  program=$build/setupsmith
-fi
+expect_eq "file name" "$(basename "$program")" "setupsmith-$version-linux-$(uname -m)"
+expect_eq "release file" "$("$program" version)" "Setupsmith-v$version"
+expect_hardened_program "the release file" "$program"
+file "$program" | grep -q ', stripped' || fail "the release file is not stripped"
 
-libraries=$(ldd "$program" | awk '{ print $1 }' | sed 's|.*/||' | sort | tr '\n' ' ')
-expect_eq "shared libraries" "$libraries" "ld-linux-x86-64.so.2 libc.so.6 linux-vdso.so.1 "
-expect_eq "static release" "$("$program" version)" "Setupsmith-v$version"
+# The sum file names the release file as sha256sum -c expects, beside it.
+sums=$(cd "$(dirname "$program")" &&
+  sha256sum --check --strict "$(basename "$program").sha256" 2>&1) || fail "sha256sum: $sums"
+
+# Every shared library it loads belongs to the C library (the package libc6); the C++ runtime,
+# RE2 and OpenSSL are linked in.
+while read -r name path; do
+  [[ $name == linux-vdso.so.* ]] && continue
+  owner=$(package_owning "$path")
+  [[ $owner == libc6 ]] || fail "the release file loads $name ($path) from '${owner:-no package}'"
+done < <(ldd "$program" | awk '$2 == "=>" { print $1, $3; next } { print $1, $1 }')
+
+# The licence texts of what it carries.
+for license in openssl re2 libstdc++-and-libgcc; do
+  [[ -s $program-licenses/$license.copyright ]] || fail "no licence text $license beside it"
+done
 
 # The default places of the trusted roots built into the program's OpenSSL are the host's.
 openssl_dir=$(openssl version -d | cut -d'"' -f2)
