@@ -1,7 +1,6 @@
 # The release file: one program for hosts where nothing can be installed, written by the target
 # `release` as setupsmith-<version>-linux-<arch> beside its SHA-256 sum and the licence texts of
-# what it carries. The C++ runtime, RE2 and OpenSSL's libcrypto are linked in from their
-# archives; the C library stays shared, so that its fixes reach the program from the host, and
+# what it carries. The C++ runtime and OpenSSL's libcrypto are linked in from their archives; the C library stays shared, so that its fixes reach the program from the host, and
 # no static-linking terms of glibc apply. No other library is loaded from the host.
 #
 # OpenSSL keeps the certificate directory it was built with (OPENSSLDIR, /usr/lib/ssl on Debian,
@@ -9,7 +8,7 @@
 # SSL_CERT_DIR still point it elsewhere. The program uses libcrypto alone, so libssl is not
 # linked.
 option(SETUPSMITH_STATIC_RELEASE
-       "Build the release file: the C++ runtime, RE2 and OpenSSL linked in, the C library shared"
+       "Build the release file: the C++ runtime and OpenSSL linked in, the C library shared"
        OFF)
 
 if(NOT SETUPSMITH_STATIC_RELEASE)
@@ -17,13 +16,10 @@ if(NOT SETUPSMITH_STATIC_RELEASE)
 endif()
 
 find_package(Threads REQUIRED)
-find_library(SETUPSMITH_RE2_ARCHIVE NAMES libre2.a REQUIRED)
 find_library(SETUPSMITH_CRYPTO_ARCHIVE NAMES libcrypto.a REQUIRED)
 
-# Every module links these imported targets; pointing them at the archives before the build
-# system is generated switches the whole program over at once.
-set_target_properties(PkgConfig::RE2 PROPERTIES INTERFACE_LINK_LIBRARIES
-                                                "${SETUPSMITH_RE2_ARCHIVE};Threads::Threads")
+# Every module links this imported target; pointing it at the archive before the build system
+# is generated switches the whole program over at once.
 set_target_properties(
   OpenSSL::Crypto PROPERTIES IMPORTED_LOCATION "${SETUPSMITH_CRYPTO_ARCHIVE}"
                              INTERFACE_LINK_LIBRARIES "Threads::Threads;${CMAKE_DL_LIBS}")
@@ -39,7 +35,7 @@ set(SETUPSMITH_RELEASE_NAME setupsmith-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_P
 set(SETUPSMITH_RELEASE_FILE ${CMAKE_BINARY_DIR}/${SETUPSMITH_RELEASE_NAME})
 set(SETUPSMITH_RELEASE_LICENSES ${SETUPSMITH_RELEASE_FILE}-licenses)
 set(licenses)
-foreach(entry "libssl-dev|openssl" "libre2-dev|re2" "libstdc++6|libstdc++-and-libgcc")
+foreach(entry "libssl-dev|openssl" "libstdc++6|libstdc++-and-libgcc")
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 package)
   list(GET entry 1 name)

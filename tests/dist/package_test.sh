@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package holds the installed files under /usr with the right owners and modes, and
 # the copyright file and changelog Debian asks for; its program is hardened and links the
-# system's shared OpenSSL, RE2 and C++ runtime, so that their security updates reach it; it
+# system's shared OpenSSL and C++ runtime, so that their security updates reach it; it
 # declares a dependency for every shared library the program needs, has every dependency met on
 # this machine, and its program runs from the unpacked tree. Its description is a synopsis and
 # a paragraph apt can fill, and lintian finds no error in it.
@@ -49,9 +49,10 @@ dpkg-deb -x "$deb" "$scratch/root"
 program=$scratch/root/usr/bin/setupsmith
 expect_hardened_program "the packaged program" "$program"
 
-# OpenSSL, RE2 and the C++ runtime come from the system's shared libraries.
+# OpenSSL and the C++ runtime come from the system's shared libraries. The answer patterns are
+# compiled into the program, so RE2 is no dependency.
 needed=$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')
-for soname in libcrypto.so. libre2.so. libstdc++.so.; do
+for soname in libcrypto.so. libstdc++.so.; do
   grep -qF "$soname" <<< "$needed" || fail "the packaged program does not link ${soname}*: $needed"
 done
 
