@@ -179,14 +179,22 @@ TEST_F(WriterTest, FailuresGiveOneLineAndLeaveNothingBehind) {
            ".yaml: Is a directory\n",
        root_ + "/busy"},
   };
+  // /proc's numbered entries are the processes that come and go meanwhile; the rest stay put.
+  auto stableNames = [](const std::string& directory) {
+    std::set<std::string> all = names(directory);
+    std::erase_if(all, [](const std::string& name) {
+      return name.find_first_not_of("0123456789") == std::string::npos;
+    });
+    return all;
+  };
   for (const Case& c : cases) {
-    std::set<std::string> before = names(c.checkedDirectory);
+    std::set<std::string> before = stableNames(c.checkedDirectory);
     ConfigData data = minimalRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, c.output, environment_);
     EXPECT_FALSE(outcome.ok) << c.output;
     EXPECT_EQ(outcome.line.substr(0, c.line.size()), c.line) << c.output;
     EXPECT_EQ(outcome.line.find('\n'), outcome.line.size() - 1) << "one line: " << outcome.line;
-    EXPECT_EQ(names(c.checkedDirectory), before) << c.output;
+    EXPECT_EQ(stableNames(c.checkedDirectory), before) << c.output;
   }
   EXPECT_EQ(readFile(existing), "previous document\n");
 }
@@ -278,21 +286,21 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
       {"the document's directory owned by another user", true,
        [](const std::string& base) {
          fs::create_directory(base + "/theirs");
-         chown((base + "/theirs").c_str(), kOtherUser, kOtherUser);
+         EXPECT_EQ(chown((base + "/theirs").c_str(), kOtherUser, kOtherUser), 0);
          return base + "/theirs/";
        },
        "/theirs", " is owned by another user (uid 12345); choose a directory of your own"},
       {"a directory above it owned by another user", true,
        [](const std::string& base) {
          fs::create_directories(base + "/theirs/mine");
-         chown((base + "/theirs").c_str(), kOtherUser, kOtherUser);
+         EXPECT_EQ(chown((base + "/theirs").c_str(), kOtherUser, kOtherUser), 0);
          return base + "/theirs/mine/out.yaml";
        },
        "/theirs", " is owned by another user (uid 12345); choose a directory of your own"},
       {"a link to a directory owned by another user", true,
        [](const std::string& base) {
          fs::create_directory(base + "/theirs");
-         chown((base + "/theirs").c_str(), kOtherUser, kOtherUser);
+         EXPECT_EQ(chown((base + "/theirs").c_str(), kOtherUser, kOtherUser), 0);
          fs::create_directory_symlink(base + "/theirs", base + "/link");
          return base + "/link/";
        },
@@ -301,7 +309,7 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
        [](const std::string& base) {
          fs::create_directory(base + "/mine");
          fs::create_directory_symlink("mine", base + "/link");
-         lchown((base + "/link").c_str(), kOtherUser, kOtherUser);
+         EXPECT_EQ(lchown((base + "/link").c_str(), kOtherUser, kOtherUser), 0);
          return base + "/link/";
        },
        "/link", " is a symbolic link owned by another user (uid 12345); choose a path of your own"},
@@ -336,7 +344,7 @@ TEST_F(WriterTest, AcceptsStickySharedDirectoriesAndTheSudoUsersOwn) {
 
   if (geteuid() != 0) GTEST_SKIP() << "another user's directory needs root";
   fs::create_directory(root_ + "/operators");
-  chown((root_ + "/operators").c_str(), kOtherUser, kOtherUser);
+  EXPECT_EQ(chown((root_ + "/operators").c_str(), kOtherUser, kOtherUser), 0);
   environment_.sudoUser = kOtherUser;
   EXPECT_EQ(checkOutputLocation("operators/", environment_), "");
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "operators/", environment_);
