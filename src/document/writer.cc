@@ -331,9 +331,13 @@ bool writeAll(int fd, std::string_view text) {
   return true;
 }
 
-// Puts `text` at `name` in the open `directory` (shown as `directoryPath`), all or nothing.
+// Renders the document into a temporary file of the open `directory` (shown as `directoryPath`)
+// and renames it to `name`: all or nothing. The document is written as it is rendered, a few tens
+// of kilobytes at a time, so even one of millions of labels never sits in memory whole; the
+// signals held meanwhile wait for the rendering too, a fraction of a second at most.
 WriteOutcome placeDocument(int directory, const std::string& directoryPath, const std::string& name,
-                           const std::string& documentPath, std::string_view text) {
+                           const std::string& documentPath, const ConfigData& data,
+                           const Layout& layout) {
   FileSizeSignalIgnored fileSizeSignalIgnored;
   SignalsHeld held;
   std::string temporary;
@@ -348,7 +352,17 @@ WriteOutcome placeDocument(int directory, const std::string& directoryPath, cons
   };
   // Created 0600, but the umask may have taken more away.
   if (fchmod(file.get(), 0600) != 0) return abandon(kFileLabel, "chmod", temporaryPath);
-  if (!writeAll(file.get(), text)) return abandon(kRenderLabel, "write", temporaryPath);
+  bool written = false;
+  try {
+    written = renderDocument(data, layout,
+                             [&](std::string_view part) { return writeAll(file.get(), part); });
+  } catch (...) {
+    // Out of memory while rendering: the caller reports it; the partial file must not stay.
+    file.reset(-1);
+    unlinkat(directory, temporary.c_str(), 0);
+    throw;
+  }
+  if (!written) return abandon(kRenderLabel, "write", temporaryPath);
   if (fsync(file.get()) != 0) return abandon(kRenderLabel, "fsync", temporaryPath);
   // On some file systems the data reaches the disk only at close, and a failure shows there.
   if (file.closeNow() != 0) return abandon(kRenderLabel, "write", temporaryPath);
@@ -391,10 +405,8 @@ WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string
   if (environment.directoryHeld) environment.directoryHeld();
 
   data.ArchiveDirectory = document.directory;
-  // Rendered before the temporary file exists, so that running out of memory leaves nothing.
-  std::string text = renderDocument(data, layout);
   std::string name = document.file.substr(document.file.rfind('/') + 1);
-  return placeDocument(directory.get(), walk.path, name, document.file, text);
+  return placeDocument(directory.get(), walk.path, name, document.file, data, layout);
 }
 
 WriteEnvironment processWriteEnvironment() {
