@@ -3,6 +3,18 @@ include(GNUInstallDirs)
 
 install(TARGETS setupsmith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# setupsmith_gzip(OUTPUT INPUT COMMENT): OUTPUT is made from INPUT as Debian compresses its
+# documentation, gzip -9n (no name or time stamp inside, so the same input gives the same bytes).
+set(SETUPSMITH_CAPTURE ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake)
+function(setupsmith_gzip output input comment)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -P ${SETUPSMITH_CAPTURE} -- gzip -9 -n -c ${input}
+    DEPENDS ${input} ${SETUPSMITH_CAPTURE}
+    COMMENT "${comment}"
+    VERBATIM)
+endfunction()
+
 # The completion scripts are printed by the built program itself, so they always cover the
 # commands and flags it has. Each entry: shell, file name, directory under the data root.
 set(SETUPSMITH_COMPLETIONS
@@ -32,13 +44,7 @@ endforeach()
 set(SETUPSMITH_MAN_PAGE ${CMAKE_BINARY_DIR}/man/setupsmith.1)
 configure_file(${PROJECT_SOURCE_DIR}/man/setupsmith.1.in ${SETUPSMITH_MAN_PAGE} @ONLY)
 set(man_page ${SETUPSMITH_MAN_PAGE}.gz)
-add_custom_command(
-  OUTPUT ${man_page}
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${man_page} -P ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake --
-          gzip -9 -n -c ${SETUPSMITH_MAN_PAGE}
-  DEPENDS ${SETUPSMITH_MAN_PAGE} ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake
-  COMMENT "Compressing the manual page"
-  VERBATIM)
+setupsmith_gzip(${man_page} ${SETUPSMITH_MAN_PAGE} "Compressing the manual page")
 list(APPEND generated ${man_page})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

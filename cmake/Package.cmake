@@ -41,13 +41,8 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 # version has no Debian revision), so its one changelog is changelog.gz, as policy asks.
 set(SETUPSMITH_PACKAGE_DOCS ${CMAKE_BINARY_DIR}/package-docs)
 set(changelog ${SETUPSMITH_PACKAGE_DOCS}/changelog.gz)
-add_custom_command(
-  OUTPUT ${changelog}
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${changelog} -P ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake --
-          gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_CURRENT_LIST_DIR}/Capture.cmake
-  COMMENT "Compressing the package's changelog"
-  VERBATIM)
+setupsmith_gzip(${changelog} ${PROJECT_SOURCE_DIR}/packaging/changelog
+                "Compressing the package's changelog")
 add_custom_target(setupsmith_package_docs ALL DEPENDS ${changelog})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/patterns_oracle.h"
@@ -12,21 +13,17 @@
 namespace {
 
 struct Compiled {
-  const PatternOracle* oracle;
+  PatternOracle oracle;
   std::unique_ptr<RE2> re;
 };
-
-const std::vector<PatternOracle>& oracles() {
-  static const std::vector<PatternOracle> all = patternOracles();
-  return all;
-}
 
 const std::vector<Compiled>& compiled() {
   static const std::vector<Compiled> all = [] {
     std::vector<Compiled> result;
-    for (const PatternOracle& oracle : oracles()) {
-      result.push_back({&oracle, std::make_unique<RE2>(oracle.pattern)});
-      if (!result.back().re->ok()) std::abort();
+    for (PatternOracle& oracle : patternOracles()) {
+      auto re = std::make_unique<RE2>(oracle.pattern);
+      if (!re->ok()) std::abort();
+      result.push_back({std::move(oracle), std::move(re)});
     }
     return result;
   }();
@@ -38,7 +35,7 @@ const std::vector<Compiled>& compiled() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string answer(reinterpret_cast<const char*>(data), size);
   for (const Compiled& c : compiled()) {
-    if (c.oracle->matches(answer) != RE2::PartialMatch(answer, *c.re)) std::abort();
+    if (c.oracle.matches(answer) != RE2::PartialMatch(answer, *c.re)) std::abort();
   }
   return 0;
 }

@@ -53,9 +53,10 @@ WriteEnvironment processWriteEnvironment();
 /// followed). Missing directories are made with ((0777 & ~umask) | 0700) & ~0002. The document
 /// (mode 0600 whatever the umask) is written to a new file in that directory, flushed to disk and
 /// renamed onto its name, replacing whatever is there (a symbolic link is replaced, not
-/// followed); the directory is flushed after. Signals that would end the process are held for
-/// those few system calls, and one that came meanwhile stops the rename, so the document appears
-/// only complete and no temporary file outlives the process. On any failure nothing it created
+/// followed); the directory is flushed after. The document is rendered straight into that file,
+/// a few tens of kilobytes at a time. Signals that would end the process are held from the
+/// file's creation to its rename, and one that came meanwhile stops the rename, so the document
+/// appears only complete and no temporary file outlives the process. On any failure nothing it created
 /// in the directory stays and an existing document is left as it was. Prints nothing and never
 /// ends the process.
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath,
