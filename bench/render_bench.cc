@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   }
 
   auto start = std::chrono::steady_clock::now();
-  WriteOutcome outcome = writeConfigYAML(data, eksLayout, std::string(argv[2]) + "/bench.yaml");
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, std::string(argv[2]) + "/bench.yaml",
+                                         processWriteEnvironment());
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (!outcome.ok) {
     std::fputs(outcome.line.c_str(), stderr);

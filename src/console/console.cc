@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/line_editor.h"
+#include "posix/wipe.h"
 #include "text/white_space.h"
 
 namespace {
@@ -172,6 +173,17 @@ bool Console::readTerminalPassword(std::string* password, std::string* error) {
   std::string typed;
   // In line mode one read returns at most one line, and a line holds at most 4095 bytes.
   char bytes[4096];
+  // Room for a whole line, so no growth leaves a copy of the password behind; what was read is
+  // wiped on every way out.
+  typed.reserve(sizeof bytes);
+  struct Wiped {
+    std::string& typed;
+    decltype(bytes)& read;
+    ~Wiped() {
+      posix::wipe(typed);
+      posix::wipe(read, sizeof read);
+    }
+  } wiped{typed, bytes};
   for (;;) {
     size_t count = 0;
     switch (terminal_->read(bytes, sizeof bytes, &count, error)) {

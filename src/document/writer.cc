@@ -1,10 +1,16 @@
 #include "document/writer.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,28 +53,7 @@ WriteOutcome failure(std::string_view label, std::string_view operation, std::st
   return {false, failureLine(label, operation, path, error)};
 }
 
-// A descriptor that is closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(-1); }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    reset(std::exchange(other.fd_, -1));
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-  // Closes now, for the caller that wants close's own result.
-  int closeNow() { return close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
+using posix::Descriptor;
 
 std::string joinPath(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -86,9 +71,18 @@ bool trusted(uid_t owner, const WriteEnvironment& environment) {
   return owner == 0 || owner == environment.user || owner == environment.sudoUser;
 }
 
+// Whether an access control list beyond the mode bits is set on the directory `fd` (O_PATH):
+// the group bits are then its mask, the most any named user or group gets. When that cannot be
+// told, one is taken to be there.
+bool hasAccessControlList(int fd) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0) return true;
+  return errno != ENODATA && errno != ENOTSUP;
+}
+
 // The failure line for a directory (or a link) another user could change under the document, or
-// an empty string.
-std::string unsafe(const struct stat& status, const std::string& path,
+// an empty string. `fd` is the directory, opened.
+std::string unsafe(int fd, const struct stat& status, const std::string& path,
                    const WriteEnvironment& environment) {
   std::string line = std::string(kDirectoryLabel) + ' ' + escapeForTerminal(path);
   if (S_ISLNK(status.st_mode)) {
@@ -97,8 +91,20 @@ std::string unsafe(const struct stat& status, const std::string& path,
            std::to_string(status.st_uid) + "); choose a path of your own\n";
   }
   // Sticky, as /tmp is, others may add names but not replace ours.
-  if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX)) {
+  const bool sticky = status.st_mode & S_ISVTX;
+  if ((status.st_mode & S_IWOTH) && !sticky) {
     return line + " is writable by other users; choose a private directory\n";
+  }
+  if ((status.st_mode & S_IWGRP) && !sticky) {
+    if (hasAccessControlList(fd)) {
+      return line +
+             " is writable by other users through its access control list; choose a private "
+             "directory\n";
+    }
+    if (!environment.privateGroup || !environment.privateGroup(status.st_gid, status.st_uid)) {
+      return line + " is writable by its group (gid " + std::to_string(status.st_gid) +
+             "); choose a private directory\n";
+    }
   }
   if (!trusted(status.st_uid, environment)) {
     return line + " is owned by another user (uid " + std::to_string(status.st_uid) +
@@ -128,19 +134,17 @@ std::deque<Element> elementsOf(std::string_view path, bool fromLink) {
 
 // Where a walk towards the document's directory ended.
 struct Walk {
-  // The last directory reached (O_PATH); the document's directory when `complete`.
+  // The last directory reached (O_PATH): the document's directory unless refused.
   Descriptor directory;
   // Its path as the walk reached it, links followed, for the failure lines.
   std::string path = "/";
-  // Every element exists; otherwise the walk stopped at the first missing one.
-  bool complete = false;
   // The failure line, when the walk was refused.
   std::string failure;
 };
 
 // The mode of a directory the writer makes: what the umask allows, but always enterable and
-// writable by its owner and never writable by every user.
-mode_t newDirectoryMode(mode_t mask) { return ((0777 & ~mask) | 0700) & ~mode_t{0002}; }
+// writable by its owner and never writable by anyone else.
+mode_t newDirectoryMode(mode_t mask) { return ((0777 & ~mask) | 0700) & ~mode_t{0022}; }
 
 // Makes `name` in `parent` with exactly newDirectoryMode. The umask is set aside for the one
 // call (the program has one thread): mkdirat would otherwise take away the owner bits it adds.
@@ -156,10 +160,10 @@ int makeDirectory(int parent, const std::string& name) {
 // Walks from "/" to the absolute `directory`, opening each element relative to the directory
 // before it without following links, and checks each directory reached. A symbolic link is
 // followed by the walk itself, so that every directory its target passes through is checked
-// too. With `create`, a missing directory is made (not one a link names: a link leads to what
-// exists); without it the walk stops at the first missing element, after checking that the user
-// could make it there.
-Walk walkTo(const std::string& directory, const WriteEnvironment& environment, bool create) {
+// too. A missing directory is made (not one a link names: a link leads to what exists) and
+// recorded in `made`.
+Walk walkTo(const std::string& directory, const WriteEnvironment& environment,
+            std::vector<OutputLocation::Made>* made) {
   Walk walk;
   auto refuse = [&walk](std::string line) {
     walk.directory.reset(-1);
@@ -169,7 +173,7 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment, b
   auto refuseUnsafe = [&](int fd, const std::string& path) {
     struct stat status;
     if (fstat(fd, &status) != 0) return failureLine(kDirectoryLabel, "stat", path, errno);
-    return unsafe(status, path, environment);
+    return unsafe(fd, status, path, environment);
   };
   auto startAtRoot = [&]() {
     walk.directory.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -192,14 +196,10 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment, b
     int fd = openat(parent, name, kWalkFlags);
     if (fd < 0 && errno == ENOENT) {
       if (element.fromLink) return refuse(failureLine(kDirectoryLabel, "mkdir", path, ENOENT));
-      if (!create) {
-        if (faccessat(parent, "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
-          return refuse(failureLine(kDirectoryLabel, "mkdir", path, errno));
-        }
-        return walk;
-      }
       // Somebody may make it meanwhile; what stands there is then walked like anything else.
-      if (makeDirectory(parent, element.name) != 0 && errno != EEXIST) {
+      if (makeDirectory(parent, element.name) == 0) {
+        made->push_back({Descriptor(fcntl(parent, F_DUPFD_CLOEXEC, 0)), element.name});
+      } else if (errno != EEXIST) {
         return refuse(failureLine(kDirectoryLabel, "mkdir", path, errno));
       }
       fd = openat(parent, name, kWalkFlags);
@@ -210,10 +210,12 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment, b
         return refuse(failureLine(kDirectoryLabel, "mkdir", path, ENOTDIR));
       }
       if (++links > kLinkLimit) return refuse(failureLine(kDirectoryLabel, "mkdir", path, ELOOP));
-      if (std::string line = unsafe(status, path, environment); !line.empty()) {
+      if (std::string line = unsafe(-1, status, path, environment); !line.empty()) {
         return refuse(line);
       }
-      std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
+      // procfs gives its links (/proc/self/cwd) the size 0: they get room for any path.
+      size_t room = status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : PATH_MAX;
+      std::string target(room, '\0');
       ssize_t length = readlinkat(parent, name, target.data(), target.size());
       if (length < 0) return refuse(failureLine(kDirectoryLabel, "readlink", path, errno));
       // A link changed since it was looked at: take it as it is now, once more.
@@ -234,7 +236,6 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment, b
     walk.path = path;
     if (std::string line = refuseUnsafe(fd, path); !line.empty()) return refuse(line);
   }
-  walk.complete = true;
   return walk;
 }
 
@@ -383,36 +384,147 @@ bool needsWorkingDirectory(std::string_view outputPath, const WriteEnvironment& 
   return !outputPath.starts_with('/') && environment.workingDirectory.empty();
 }
 
-WriteOutcome unknownWorkingDirectory(const WriteEnvironment& environment) {
-  return {false,
-          "Error determining absolute file path: " + environment.workingDirectoryError + "\n"};
+std::string unknownWorkingDirectory(const WriteEnvironment& environment) {
+  return "Error determining absolute file path: " + environment.workingDirectoryError + "\n";
+}
+
+void removeIfEmpty(const std::vector<OutputLocation::Made>& made) {
+  for (auto directory = made.rbegin(); directory != made.rend(); ++directory) {
+    unlinkat(directory->parent.get(), directory->name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+// Starts the process that removes the directories in `made`, if still empty, should this process
+// end without saying first that they stay: a signal (the terminal's handlers end the process from
+// within theirs), a crash or SIGKILL run no destructor. It is a grandchild in a session of its
+// own, so no terminal signal reaches it and nobody waits for it, and it keeps only the
+// directories and its end of the pipe. Signals are held until it stands in its session, so
+// Ctrl-C at once cannot end it with this process. Returns the pipe's other end, or none when it
+// cannot be started: the directories then stay on those ways out.
+Descriptor startSweeper(const std::vector<OutputLocation::Made>& made) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return Descriptor();
+  Descriptor reading(ends[0]);
+  Descriptor writing(ends[1]);
+  SignalsHeld held;
+  pid_t child = fork();
+  if (child < 0) return Descriptor();
+  if (child == 0) {
+    setsid();
+    if (fork() != 0) _exit(0);
+    std::vector<int> kept = {reading.get()};
+    for (const OutputLocation::Made& directory : made) kept.push_back(directory.parent.get());
+    std::sort(kept.begin(), kept.end());
+    unsigned int next = 0;
+    for (int fd : kept) {
+      if (static_cast<unsigned int>(fd) > next) close_range(next, fd - 1, 0);
+      next = fd + 1;
+    }
+    close_range(next, ~0U, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    char byte;
+    ssize_t got;
+    while ((got = read(reading.get(), &byte, 1)) < 0 && errno == EINTR) {
+    }
+    if (got == 0) removeIfEmpty(made);
+    _exit(0);
+  }
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return writing;
+}
+
+// The rule of Debian's OpenSSH for group-writable directories: a group that holds nobody but
+// the owner, by membership or as a primary group.
+bool isUserPrivateGroup(gid_t group, uid_t owner) {
+  const struct group* entry = getgrgid(group);
+  if (entry == nullptr) return false;
+  std::vector<std::string> members;
+  for (char** member = entry->gr_mem; *member != nullptr; ++member) members.emplace_back(*member);
+  if (!members.empty()) {
+    const struct passwd* user = getpwuid(owner);
+    if (user == nullptr) return false;
+    for (const std::string& member : members) {
+      if (member != user->pw_name) return false;
+    }
+  }
+  bool onlyTheirs = true;
+  setpwent();
+  while (const struct passwd* user = getpwent()) {
+    if (user->pw_gid == group && user->pw_uid != owner) {
+      onlyTheirs = false;
+      break;
+    }
+  }
+  endpwent();
+  return onlyTheirs;
 }
 
 }  // namespace
 
-WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath,
-                             const WriteEnvironment& environment) {
-  std::string timestamp = documentTimestamp(environment.now);
-  if (needsWorkingDirectory(outputPath, environment)) return unknownWorkingDirectory(environment);
-  DocumentPath document =
-      deriveDocumentPath(absolutePath(outputPath, environment.workingDirectory), timestamp);
+OutputLocation::~OutputLocation() {
+  removeIfEmpty(made_);
+  keepMadeDirectories();
+}
 
-  Walk walk = walkTo(document.directory, environment, true);
-  if (!walk.failure.empty()) return {false, walk.failure};
+void OutputLocation::keepMadeDirectories() {
+  made_.clear();
+  // Any byte tells the sweeper that it has nothing to do.
+  if (sweeper_.get() >= 0) writeAll(sweeper_.get(), "k");
+  sweeper_.reset(-1);
+}
+
+PreparedLocation prepareOutputLocation(std::string_view outputPath,
+                                       const WriteEnvironment& environment) {
+  if (needsWorkingDirectory(outputPath, environment)) {
+    return {std::nullopt, unknownWorkingDirectory(environment)};
+  }
+  OutputLocation location;
+  location.absoluteOutput_ = absolutePath(outputPath, environment.workingDirectory);
+  // The document's directory does not depend on the time its name will carry.
+  DocumentPath document = deriveDocumentPath(location.absoluteOutput_, "");
+  Walk walk = walkTo(document.directory, environment, &location.made_);
+  if (!walk.failure.empty()) return {std::nullopt, std::move(walk.failure)};
   // Read access is what fsync of the directory needs; the walk's descriptor has none.
-  Descriptor directory(openat(walk.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() < 0) return failure(kFileLabel, kCreateIn, walk.path, errno);
+  if (faccessat(walk.directory.get(), "", R_OK | W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
+    return {std::nullopt, failureLine(kFileLabel, kCreateIn, walk.path, errno)};
+  }
+  location.directory_.reset(openat(walk.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (location.directory_.get() < 0) {
+    return {std::nullopt, failureLine(kFileLabel, kCreateIn, walk.path, errno)};
+  }
+  location.path_ = std::move(walk.path);
+  if (!location.made_.empty()) location.sweeper_ = startSweeper(location.made_);
   if (environment.directoryHeld) environment.directoryHeld();
+  return {std::move(location), {}};
+}
 
+WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
+                             const WriteEnvironment& environment) {
+  DocumentPath document =
+      deriveDocumentPath(location.absoluteOutput_, documentTimestamp(environment.now));
   data.ArchiveDirectory = document.directory;
   std::string name = document.file.substr(document.file.rfind('/') + 1);
-  return placeDocument(directory.get(), walk.path, name, document.file, data, layout);
+  WriteOutcome outcome =
+      placeDocument(location.directory_.get(), location.path_, name, document.file, data, layout);
+  if (outcome.ok) location.keepMadeDirectories();
+  return outcome;
+}
+
+WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath,
+                             const WriteEnvironment& environment) {
+  PreparedLocation prepared = prepareOutputLocation(outputPath, environment);
+  if (!prepared.location) return {false, prepared.failure};
+  return writeConfigYAML(data, layout, *prepared.location, environment);
 }
 
 WriteEnvironment processWriteEnvironment() {
   WriteEnvironment environment;
   environment.now = std::time(nullptr);
   environment.user = geteuid();
+  environment.privateGroup = isUserPrivateGroup;
   // sudo sets it to the invoking user's ID; only a plain number is taken.
   if (const char* sudo = std::getenv("SUDO_UID"); sudo != nullptr && *sudo != '\0') {
     char* end = nullptr;
@@ -434,23 +546,4 @@ WriteEnvironment processWriteEnvironment() {
   }
   environment.workingDirectory = buffer.c_str();
   return environment;
-}
-
-WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath) {
-  return writeConfigYAML(data, layout, outputPath, processWriteEnvironment());
-}
-
-std::string checkOutputLocation(std::string_view outputPath, const WriteEnvironment& environment) {
-  if (needsWorkingDirectory(outputPath, environment)) {
-    return unknownWorkingDirectory(environment).line;
-  }
-  DocumentPath document = deriveDocumentPath(absolutePath(outputPath, environment.workingDirectory),
-                                             documentTimestamp(environment.now));
-  Walk walk = walkTo(document.directory, environment, false);
-  if (!walk.failure.empty()) return walk.failure;
-  if (walk.complete &&
-      faccessat(walk.directory.get(), "", R_OK | W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
-    return failureLine(kFileLabel, kCreateIn, walk.path, errno);
-  }
-  return {};
 }

@@ -61,6 +61,11 @@ class WriterTest : public testing::Test {
     return paths;
   }
 
+  // The failure line of the check before the first question; empty when it passed.
+  std::string refusal(const std::string& output) {
+    return prepareOutputLocation(output, environment_).failure;
+  }
+
   static mode_t modeOf(const std::string& path) {
     struct stat status;
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
@@ -108,7 +113,7 @@ TEST_F(WriterTest, RealClockAndWorkingDirectory) {
   fs::current_path(root_);
   std::time_t before = std::time(nullptr);
   ConfigData data = minimalRecord();
-  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "out.yml");
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "out.yml", processWriteEnvironment());
   std::time_t after = std::time(nullptr);
   fs::current_path(previous);
 
@@ -283,6 +288,20 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
          return base + "/link/";
        },
        "/open", " is writable by other users; choose a private directory"},
+      {"the document's directory writable by its group", false,
+       [](const std::string& base) {
+         fs::create_directory(base + "/shared");
+         chmod((base + "/shared").c_str(), 0770);
+         return base + "/shared/";
+       },
+       "/shared", " is writable by its group (gid @); choose a private directory"},
+      {"a setgid directory above it writable by its group", false,
+       [](const std::string& base) {
+         fs::create_directories(base + "/shared/mine");
+         chmod((base + "/shared").c_str(), 02775);
+         return base + "/shared/mine/new/";
+       },
+       "/shared", " is writable by its group (gid @); choose a private directory"},
       {"the document's directory owned by another user", true,
        [](const std::string& base) {
          fs::create_directory(base + "/theirs");
@@ -321,9 +340,10 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
     const std::string base = scratch.path.string();
     std::string output = c.make(base);
     std::vector<fs::path> before = listing(base);
-    std::string line = "Error creating directory: " + base + c.refused + c.problem + "\n";
+    std::string line = "Error creating directory: " + base + c.refused +
+                       test_support::replaceAll(c.problem, "@", std::to_string(getegid())) + "\n";
 
-    EXPECT_EQ(checkOutputLocation(output, environment_), line);
+    EXPECT_EQ(refusal(output), line);
     ConfigData data = minimalRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, output, environment_);
     EXPECT_FALSE(outcome.ok);
@@ -333,20 +353,37 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
   if (!root) GTEST_SKIP() << "the cases of another user's directories need root";
 }
 
-TEST_F(WriterTest, AcceptsStickySharedDirectoriesAndTheSudoUsersOwn) {
+TEST_F(WriterTest, AcceptsStickySharedDirectoriesPrivateGroupsAndTheSudoUsersOwn) {
   // Like /tmp: every user may add names there, but only the owner of a name may replace it.
-  fs::create_directory(root_ + "/sticky");
-  chmod((root_ + "/sticky").c_str(), 01777);
-  ConfigData data = minimalRecord();
-  EXPECT_EQ(checkOutputLocation("sticky/", environment_), "");
-  EXPECT_TRUE(writeConfigYAML(data, eksLayout, "sticky/", environment_).ok);
-  EXPECT_EQ(checkOutputLocation("/tmp/", environment_), "");
+  for (const char* sticky : {"sticky-world", "sticky-group"}) {
+    fs::create_directory(root_ + "/" + sticky);
+  }
+  chmod((root_ + "/sticky-world").c_str(), 01777);
+  chmod((root_ + "/sticky-group").c_str(), 01770);
+  // Group write from a group that holds the owner alone is the owner's own.
+  fs::create_directory(root_ + "/private-group");
+  chmod((root_ + "/private-group").c_str(), 0775);
+  environment_.privateGroup = [](gid_t group, uid_t owner) {
+    return group == getegid() && owner == geteuid();
+  };
+  for (const char* output : {"sticky-world/", "sticky-group/", "private-group/", "/tmp/"}) {
+    SCOPED_TRACE(output);
+    EXPECT_EQ(refusal(output), "");
+    ConfigData data = minimalRecord();
+    EXPECT_TRUE(writeConfigYAML(data, eksLayout, std::string(output) + "out.yaml", environment_)
+                    .ok);
+  }
+  for (const char* directory : {"/sticky-world", "/sticky-group", "/private-group"}) {
+    EXPECT_EQ(names(root_ + directory), std::set<std::string>{"out-" + kStamp + ".yaml"});
+  }
+  fs::remove("/tmp/out-" + kStamp + ".yaml");
 
   if (geteuid() != 0) GTEST_SKIP() << "another user's directory needs root";
   fs::create_directory(root_ + "/operators");
   EXPECT_EQ(chown((root_ + "/operators").c_str(), kOtherUser, kOtherUser), 0);
   environment_.sudoUser = kOtherUser;
-  EXPECT_EQ(checkOutputLocation("operators/", environment_), "");
+  EXPECT_EQ(refusal("operators/"), "");
+  ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "operators/", environment_);
   EXPECT_TRUE(outcome.ok) << outcome.line;
   EXPECT_TRUE(fs::exists(root_ + "/operators/config-" + kStamp + ".yaml"));
@@ -367,7 +404,7 @@ TEST_F(WriterTest, ADirectorySwappedAfterTheCheckDoesNotRedirectTheWrite) {
   EXPECT_TRUE(names(root_ + "/elsewhere").empty());
 }
 
-TEST_F(WriterTest, TheCheckBeforehandMakesNothingAndNamesWhatTheWriterWouldRefuse) {
+TEST_F(WriterTest, TheCheckBeforehandRefusesWithTheWritersLineAndMakesNothingThen) {
   writeFile(root_ + "/notes", "a file, not a directory\n");
   fs::create_directory(root_ + "/dangling");
   fs::create_directory_symlink(root_ + "/missing", root_ + "/dangling/link");
@@ -375,7 +412,6 @@ TEST_F(WriterTest, TheCheckBeforehandMakesNothingAndNamesWhatTheWriterWouldRefus
     std::string output;
     std::string line;
   } cases[] = {
-      {"new/deeper/out.yaml", ""},
       {"notes", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
       {"notes/deeper/", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
       // A link leads to what exists; the writer makes nothing at its target.
@@ -384,18 +420,68 @@ TEST_F(WriterTest, TheCheckBeforehandMakesNothingAndNamesWhatTheWriterWouldRefus
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
-    std::set<std::string> before = names(root_);
-    EXPECT_EQ(checkOutputLocation(c.output, environment_), c.line);
-    EXPECT_EQ(names(root_), before);
-    if (c.line.empty()) continue;
-    ConfigData data = minimalRecord();
-    EXPECT_EQ(writeConfigYAML(data, eksLayout, c.output, environment_).line, c.line);
-    EXPECT_EQ(names(root_), before);
+    std::vector<fs::path> before = listing(root_);
+    PreparedLocation prepared = prepareOutputLocation(c.output, environment_);
+    EXPECT_FALSE(prepared.location.has_value());
+    EXPECT_EQ(prepared.failure, c.line);
+    EXPECT_EQ(listing(root_), before);
   }
   environment_.workingDirectory.clear();
   environment_.workingDirectoryError = "getcwd: No such file or directory";
-  EXPECT_EQ(checkOutputLocation("config.yaml", environment_),
+  EXPECT_EQ(refusal("config.yaml"),
             "Error determining absolute file path: getcwd: No such file or directory\n");
+}
+
+TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutADocument) {
+  fs::create_directory(root_ + "/kept");
+  {
+    PreparedLocation prepared = prepareOutputLocation("kept/new/deeper/out.yaml", environment_);
+    ASSERT_TRUE(prepared.location) << prepared.failure;
+    EXPECT_EQ(prepared.location->path(), root_ + "/kept/new/deeper");
+    EXPECT_EQ(modeOf(root_ + "/kept/new/deeper"), 0755u);
+  }
+  EXPECT_EQ(names(root_ + "/kept"), std::set<std::string>{}) << "made, and taken back";
+
+  {
+    PreparedLocation prepared = prepareOutputLocation("kept/new/deeper/", environment_);
+    ASSERT_TRUE(prepared.location) << prepared.failure;
+    writeFile(root_ + "/kept/new/other", "somebody's file\n");
+  }
+  EXPECT_EQ(names(root_ + "/kept/new"), std::set<std::string>{"other"})
+      << "a directory that is no longer empty stays";
+  fs::remove_all(root_ + "/kept/new");
+
+  {
+    PreparedLocation prepared = prepareOutputLocation("kept/new/", environment_);
+    ASSERT_TRUE(prepared.location) << prepared.failure;
+    ConfigData data = minimalRecord();
+    ASSERT_TRUE(writeConfigYAML(data, eksLayout, *prepared.location, environment_).ok);
+  }
+  EXPECT_EQ(names(root_ + "/kept/new"), std::set<std::string>{"config-" + kStamp + ".yaml"});
+}
+
+TEST_F(WriterTest, AProcessThatEndsWithoutDestructorsHasItsDirectoriesTakenBack) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    PreparedLocation prepared = prepareOutputLocation("made/in/turn/", environment_);
+    char made = prepared.location && fs::is_directory(root_ + "/made/in/turn") ? 'y' : 'n';
+    ssize_t ignored = write(pipeFds[1], &made, 1);
+    (void)ignored;
+    // As SIGKILL, or the terminal's handlers re-raising Ctrl-C, would end it.
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  char made = 0;
+  ASSERT_EQ(read(pipeFds[0], &made, 1), 1);
+  close(pipeFds[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(made, 'y');
+  for (int waited = 0; waited < 500 && fs::exists(root_ + "/made"); ++waited) usleep(10'000);
+  EXPECT_FALSE(fs::exists(root_ + "/made"));
 }
 
 TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {
@@ -433,8 +519,8 @@ TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {
   EXPECT_EQ(names(root_), std::set<std::string>{"config-" + kStamp + ".yaml"});
 }
 
-// The document is 0600 and new directories follow ((0777 & ~umask) | 0700) & ~0002 under any
-// umask: the owner can always enter and write, and no directory is writable by every user.
+// The document is 0600 and new directories follow ((0777 & ~umask) | 0700) & ~0022 under any
+// umask: the owner can always enter and write, and no other user can write.
 struct UmaskCase {
   mode_t mask;
   mode_t directoryMode;
@@ -456,8 +542,8 @@ TEST_P(WriterUmaskTest, DocumentIsPrivateAndDirectoriesFollowTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(Masks, WriterUmaskTest,
                          testing::Values(UmaskCase{0277, 0700}, UmaskCase{0777, 0700},
-                                         UmaskCase{0000, 0775}, UmaskCase{0022, 0755},
-                                         UmaskCase{0027, 0750}, UmaskCase{0002, 0775}),
+                                         UmaskCase{0000, 0755}, UmaskCase{0022, 0755},
+                                         UmaskCase{0027, 0750}, UmaskCase{0002, 0755}),
                          [](const testing::TestParamInfo<UmaskCase>& info) {
                            char name[16];
                            std::snprintf(name, sizeof name, "Umask%04o", info.param.mask);
