@@ -21,6 +21,8 @@
 
 #include "document/document_path.h"
 #include "document/render.h"
+#include "posix/signals.h"
+#include "posix/write_all.h"
 #include "text/escape.h"
 
 namespace {
@@ -239,20 +241,51 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment,
   return walk;
 }
 
-// Opens a new file of mode 0600 in `directory` under a name nobody else holds; never opens an
-// existing file or follows a link. Returns the descriptor and its name, or -1 with errno set.
-int createTemporary(int directory, std::string* name) {
-  std::random_device entropy;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, ".setupsmith-%08x%08x.tmp", entropy(), entropy());
-    *name = buffer;
-    fd = openat(directory, buffer, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) break;
+// A new file of mode 0600 in a directory, under a name nobody else holds, which goes again with
+// the object unless it was renamed; never an existing file or a link followed.
+class TemporaryFile {
+ public:
+  // Creates the file in `directory`; on failure get() is -1 and errno tells why.
+  explicit TemporaryFile(int directory) : directory_(directory) {
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char buffer[40];
+      std::snprintf(buffer, sizeof buffer, ".setupsmith-%08x%08x.tmp", entropy(), entropy());
+      file_.reset(
+          openat(directory, buffer, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (file_.get() >= 0) {
+        name_ = buffer;
+        return;
+      }
+      if (errno != EEXIST) return;
+    }
   }
-  return fd;
-}
+  ~TemporaryFile() {
+    if (name_.empty()) return;
+    int error = errno;
+    file_.reset(-1);
+    unlinkat(directory_, name_.c_str(), 0);
+    errno = error;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  int get() const { return file_.get(); }
+  const std::string& name() const { return name_; }
+  // Closes the file, keeping its name; close's own result.
+  int close() { return file_.closeNow(); }
+  // Renames the file to `name` in its directory, where it then stays.
+  int renameTo(const std::string& name) {
+    int renamed = renameat(directory_, name_.c_str(), directory_, name.c_str());
+    if (renamed == 0) name_.clear();
+    return renamed;
+  }
+
+ private:
+  int directory_;
+  Descriptor file_;
+  std::string name_;
+};
 
 // Holds SIGXFSZ off while it lives. A write past the file-size limit (ulimit -f) raises it, and
 // its default action would end the process mid-document with the temporary file left behind;
@@ -273,24 +306,15 @@ class FileSizeSignalIgnored {
   struct sigaction previous_;
 };
 
-// Holds back every signal that can be held while it lives, so none ends the process between the
-// creation of the temporary file and its rename or removal. SIGXFSZ stays out: it is ignored
-// meanwhile, and a held one would wait and strike once its default action is back.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    sigdelset(&all, SIGXFSZ);
-    sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
+// Every signal that can be held, so none ends the process between the creation of the temporary
+// file and its rename or removal. SIGXFSZ stays out: it is ignored meanwhile, and a held one would
+// wait and strike once its default action is back.
+sigset_t everyEndingSignal() {
+  sigset_t all;
+  sigfillset(&all);
+  sigdelset(&all, SIGXFSZ);
+  return all;
+}
 
 // Whether a signal held back meanwhile will end the process once let through: the operator
 // asked for the run to stop, so the document is not put in place.
@@ -319,19 +343,6 @@ bool endingSignalPending() {
   return false;
 }
 
-// Writes all of `text`; returns false with errno set when the file takes no more.
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
 // Renders the document into a temporary file of the open `directory` (shown as `directoryPath`)
 // and renames it to `name`: all or nothing. The document is written as it is rendered, a few tens
 // of kilobytes at a time, so even one of millions of labels never sits in memory whole; the
@@ -340,40 +351,22 @@ WriteOutcome placeDocument(int directory, const std::string& directoryPath, cons
                            const std::string& documentPath, const ConfigData& data,
                            const Layout& layout) {
   FileSizeSignalIgnored fileSizeSignalIgnored;
-  SignalsHeld held;
-  std::string temporary;
-  Descriptor file(createTemporary(directory, &temporary));
+  posix::SignalsHeld held(everyEndingSignal());
+  TemporaryFile file(directory);
   if (file.get() < 0) return failure(kFileLabel, kCreateIn, directoryPath, errno);
-  std::string temporaryPath = joinPath(directoryPath, temporary);
-  auto abandon = [&](std::string_view label, std::string_view operation, std::string_view path) {
-    int error = errno;
-    file.reset(-1);
-    unlinkat(directory, temporary.c_str(), 0);
-    return failure(label, operation, path, error);
-  };
+  std::string temporaryPath = joinPath(directoryPath, file.name());
   // Created 0600, but the umask may have taken more away.
-  if (fchmod(file.get(), 0600) != 0) return abandon(kFileLabel, "chmod", temporaryPath);
-  bool written = false;
-  try {
-    written = renderDocument(data, layout,
-                             [&](std::string_view part) { return writeAll(file.get(), part); });
-  } catch (...) {
-    // Out of memory while rendering: the caller reports it; the partial file must not stay.
-    file.reset(-1);
-    unlinkat(directory, temporary.c_str(), 0);
-    throw;
+  if (fchmod(file.get(), 0600) != 0) return failure(kFileLabel, "chmod", temporaryPath, errno);
+  if (!renderDocument(data, layout, [&file](std::string_view part) {
+        return posix::writeAll(file.get(), part);
+      })) {
+    return failure(kRenderLabel, "write", temporaryPath, errno);
   }
-  if (!written) return abandon(kRenderLabel, "write", temporaryPath);
-  if (fsync(file.get()) != 0) return abandon(kRenderLabel, "fsync", temporaryPath);
+  if (fsync(file.get()) != 0) return failure(kRenderLabel, "fsync", temporaryPath, errno);
   // On some file systems the data reaches the disk only at close, and a failure shows there.
-  if (file.closeNow() != 0) return abandon(kRenderLabel, "write", temporaryPath);
-  if (endingSignalPending()) {
-    errno = EINTR;
-    return abandon(kFileLabel, "rename", documentPath);
-  }
-  if (renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
-    return abandon(kFileLabel, "rename", documentPath);
-  }
+  if (file.close() != 0) return failure(kRenderLabel, "write", temporaryPath, errno);
+  if (endingSignalPending()) return failure(kFileLabel, "rename", documentPath, EINTR);
+  if (file.renameTo(name) != 0) return failure(kFileLabel, "rename", documentPath, errno);
   // The new name must reach the disk too, or a power loss can leave the old one or none.
   if (fsync(directory) != 0) return failure(kFileLabel, "fsync", directoryPath, errno);
   return {true, "\x1b[1;32mConfiguration YAML file generated successfully at '" +
@@ -406,7 +399,7 @@ Descriptor startSweeper(const std::vector<OutputLocation::Made>& made) {
   if (pipe2(ends, O_CLOEXEC) != 0) return Descriptor();
   Descriptor reading(ends[0]);
   Descriptor writing(ends[1]);
-  SignalsHeld held;
+  posix::SignalsHeld held(everyEndingSignal());
   pid_t child = fork();
   if (child < 0) return Descriptor();
   if (child == 0) {
@@ -472,7 +465,7 @@ OutputLocation::~OutputLocation() {
 void OutputLocation::keepMadeDirectories() {
   made_.clear();
   // Any byte tells the sweeper that it has nothing to do.
-  if (sweeper_.get() >= 0) writeAll(sweeper_.get(), "k");
+  if (sweeper_.get() >= 0) posix::writeAll(sweeper_.get(), "k");
   sweeper_.reset(-1);
 }
 
