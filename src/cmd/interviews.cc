@@ -31,6 +31,15 @@ void wipeSecrets(ConfigData& data) {
   }
 }
 
+// The writer's one line: bold green for the document written, plain for a failure.
+void report(Console& console, const WriteOutcome& outcome) {
+  if (outcome.ok()) {
+    console.successLine(outcomeText(outcome));
+  } else {
+    console.print(outcomeText(outcome) + "\n");
+  }
+}
+
 // Asks the questions and writes the document into the location held since before the first one.
 // Returns the exit status.
 int interviewAndWrite(Console& console, Interview interview, const Layout& layout,
@@ -38,9 +47,9 @@ int interviewAndWrite(Console& console, Interview interview, const Layout& layou
   try {
     ConfigData data = interview(console, flags);
     WriteOutcome outcome = writeConfigYAML(data, layout, location, processWriteEnvironment());
-    console.print(outcome.line);
     wipeSecrets(data);
-    return outcome.ok ? 0 : 2;
+    report(console, outcome);
+    return outcome.ok() ? 0 : 2;
   } catch (const InputEnded& ended) {
     if (ended.reported) return 2;
     // The question that went unanswered is still open on the screen.
@@ -77,7 +86,7 @@ cli::RunAction interviewAction(Interview interview, const Layout& layout) {
     if (prepared.location) {
       status = interviewAndWrite(console, interview, layout, flags, *prepared.location);
     } else {
-      console.print(prepared.failure);
+      report(console, prepared.failure);
     }
     posix::wipe(flags.superUserPassword);
     return status;

@@ -14,6 +14,7 @@ constexpr size_t kChunk = 64 * 1024;
 
 constexpr std::string_view kRed = "\x1b[31m";
 constexpr std::string_view kBlue = "\x1b[34m";
+constexpr std::string_view kBoldGreen = "\x1b[1;32m";
 constexpr std::string_view kReset = "\x1b[0m";
 
 }  // namespace
@@ -49,6 +50,10 @@ void Console::redLine(std::string_view text) {
 void Console::blueLine(std::string_view text) {
   emit(out_, colour_ ? std::string(kBlue).append(text).append(kReset).append("\n")
                      : std::string(text).append("\n"));
+}
+
+void Console::successLine(std::string_view text) {
+  emit(out_, std::string(kBoldGreen).append(text).append(kReset).append("\n"));
 }
 
 bool Console::atTerminal() {

@@ -27,32 +27,19 @@
 
 namespace {
 
-constexpr char kDirectoryLabel[] = "Error creating directory:";
-constexpr char kFileLabel[] = "Error creating file:";
-constexpr char kRenderLabel[] = "Error executing template:";
 // The operation named when no file can be made in the document's directory. The temporary
 // file's random name would mean nothing to the operator, and the check before the interview
-// must be able to print the very same line.
+// must be able to report the very same failure.
 constexpr char kCreateIn[] = "create a file in";
 // As many symbolic links as the kernel itself follows in one lookup.
 constexpr int kLinkLimit = 40;
 
-std::string failureLine(std::string_view label, std::string_view operation, std::string_view path,
-                        int error) {
-  std::string line(label);
-  line += ' ';
-  line += operation;
-  line += ' ';
-  line += escapeForTerminal(path);
-  line += ": ";
-  line += std::strerror(error);
-  line += '\n';
-  return line;
+WriteOutcome failure(WriteStep step, std::string_view operation, std::string_view path, int error) {
+  return {step, std::string(operation), std::string(path), error, {}};
 }
 
-WriteOutcome failure(std::string_view label, std::string_view operation, std::string_view path,
-                     int error) {
-  return {false, failureLine(label, operation, path, error)};
+WriteOutcome refused(const std::string& path, std::string reason) {
+  return {WriteStep::kDirectory, {}, path, 0, std::move(reason)};
 }
 
 using posix::Descriptor;
@@ -82,35 +69,34 @@ bool hasAccessControlList(int fd) {
   return errno != ENODATA && errno != ENOTSUP;
 }
 
-// The failure line for a directory (or a link) another user could change under the document, or
-// an empty string. `fd` is the directory, opened.
-std::string unsafe(int fd, const struct stat& status, const std::string& path,
-                   const WriteEnvironment& environment) {
-  std::string line = std::string(kDirectoryLabel) + ' ' + escapeForTerminal(path);
+// The refusal of a directory (or a link) another user could change under the document, or a
+// done outcome. `fd` is the directory, opened.
+WriteOutcome unsafe(int fd, const struct stat& status, const std::string& path,
+                    const WriteEnvironment& environment) {
   if (S_ISLNK(status.st_mode)) {
     if (trusted(status.st_uid, environment)) return {};
-    return line + " is a symbolic link owned by another user (uid " +
-           std::to_string(status.st_uid) + "); choose a path of your own\n";
+    return refused(path, "is a symbolic link owned by another user (uid " +
+                             std::to_string(status.st_uid) + "); choose a path of your own");
   }
   // Sticky, as /tmp is, others may add names but not replace ours.
   const bool sticky = status.st_mode & S_ISVTX;
   if ((status.st_mode & S_IWOTH) && !sticky) {
-    return line + " is writable by other users; choose a private directory\n";
+    return refused(path, "is writable by other users; choose a private directory");
   }
   if ((status.st_mode & S_IWGRP) && !sticky) {
     if (hasAccessControlList(fd)) {
-      return line +
-             " is writable by other users through its access control list; choose a private "
-             "directory\n";
+      return refused(path,
+                     "is writable by other users through its access control list; choose a "
+                     "private directory");
     }
     if (!environment.privateGroup || !environment.privateGroup(status.st_gid, status.st_uid)) {
-      return line + " is writable by its group (gid " + std::to_string(status.st_gid) +
-             "); choose a private directory\n";
+      return refused(path, "is writable by its group (gid " + std::to_string(status.st_gid) +
+                               "); choose a private directory");
     }
   }
   if (!trusted(status.st_uid, environment)) {
-    return line + " is owned by another user (uid " + std::to_string(status.st_uid) +
-           "); choose a directory of your own\n";
+    return refused(path, "is owned by another user (uid " + std::to_string(status.st_uid) +
+                             "); choose a directory of your own");
   }
   return {};
 }
@@ -140,8 +126,8 @@ struct Walk {
   Descriptor directory;
   // Its path as the walk reached it, links followed, for the failure lines.
   std::string path = "/";
-  // The failure line, when the walk was refused.
-  std::string failure;
+  // Why the walk was refused; done when it was not.
+  WriteOutcome failure;
 };
 
 // The mode of a directory the writer makes: what the umask allows, but always enterable and
@@ -167,24 +153,24 @@ int makeDirectory(int parent, const std::string& name) {
 Walk walkTo(const std::string& directory, const WriteEnvironment& environment,
             std::vector<OutputLocation::Made>* made) {
   Walk walk;
-  auto refuse = [&walk](std::string line) {
+  auto refuse = [&walk](WriteOutcome outcome) {
     walk.directory.reset(-1);
-    walk.failure = std::move(line);
+    walk.failure = std::move(outcome);
     return std::move(walk);
   };
   auto refuseUnsafe = [&](int fd, const std::string& path) {
     struct stat status;
-    if (fstat(fd, &status) != 0) return failureLine(kDirectoryLabel, "stat", path, errno);
+    if (fstat(fd, &status) != 0) return failure(WriteStep::kDirectory, "stat", path, errno);
     return unsafe(fd, status, path, environment);
   };
   auto startAtRoot = [&]() {
     walk.directory.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     walk.path.assign(1, '/');  // assigning the literal trips a false -Wrestrict in g++ 12
-    if (walk.directory.get() < 0) return failureLine(kDirectoryLabel, "open", "/", errno);
+    if (walk.directory.get() < 0) return failure(WriteStep::kDirectory, "open", "/", errno);
     return refuseUnsafe(walk.directory.get(), "/");
   };
 
-  if (std::string line = startAtRoot(); !line.empty()) return refuse(line);
+  if (WriteOutcome outcome = startAtRoot(); !outcome.ok()) return refuse(outcome);
   std::deque<Element> pending = elementsOf(directory, false);
   int links = 0;
   while (!pending.empty()) {
@@ -197,29 +183,29 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment,
     constexpr int kWalkFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = openat(parent, name, kWalkFlags);
     if (fd < 0 && errno == ENOENT) {
-      if (element.fromLink) return refuse(failureLine(kDirectoryLabel, "mkdir", path, ENOENT));
+      if (element.fromLink) return refuse(failure(WriteStep::kDirectory, "mkdir", path, ENOENT));
       // Somebody may make it meanwhile; what stands there is then walked like anything else.
       if (makeDirectory(parent, element.name) == 0) {
         made->push_back({Descriptor(fcntl(parent, F_DUPFD_CLOEXEC, 0)), element.name});
       } else if (errno != EEXIST) {
-        return refuse(failureLine(kDirectoryLabel, "mkdir", path, errno));
+        return refuse(failure(WriteStep::kDirectory, "mkdir", path, errno));
       }
       fd = openat(parent, name, kWalkFlags);
     }
     if (fd < 0 && (errno == ENOTDIR || errno == ELOOP)) {
       struct stat status;
       if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
-        return refuse(failureLine(kDirectoryLabel, "mkdir", path, ENOTDIR));
+        return refuse(failure(WriteStep::kDirectory, "mkdir", path, ENOTDIR));
       }
-      if (++links > kLinkLimit) return refuse(failureLine(kDirectoryLabel, "mkdir", path, ELOOP));
-      if (std::string line = unsafe(-1, status, path, environment); !line.empty()) {
-        return refuse(line);
+      if (++links > kLinkLimit) return refuse(failure(WriteStep::kDirectory, "mkdir", path, ELOOP));
+      if (WriteOutcome outcome = unsafe(-1, status, path, environment); !outcome.ok()) {
+        return refuse(outcome);
       }
       // procfs gives its links (/proc/self/cwd) the size 0: they get room for any path.
       size_t room = status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : PATH_MAX;
       std::string target(room, '\0');
       ssize_t length = readlinkat(parent, name, target.data(), target.size());
-      if (length < 0) return refuse(failureLine(kDirectoryLabel, "readlink", path, errno));
+      if (length < 0) return refuse(failure(WriteStep::kDirectory, "readlink", path, errno));
       // A link changed since it was looked at: take it as it is now, once more.
       if (static_cast<size_t>(length) >= target.size()) {
         pending.push_front(std::move(element));
@@ -229,14 +215,14 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment,
       std::deque<Element> leads = elementsOf(target, true);
       pending.insert(pending.begin(), leads.begin(), leads.end());
       if (target.starts_with('/')) {
-        if (std::string line = startAtRoot(); !line.empty()) return refuse(line);
+        if (WriteOutcome outcome = startAtRoot(); !outcome.ok()) return refuse(outcome);
       }
       continue;
     }
-    if (fd < 0) return refuse(failureLine(kDirectoryLabel, "mkdir", path, errno));
+    if (fd < 0) return refuse(failure(WriteStep::kDirectory, "mkdir", path, errno));
     walk.directory.reset(fd);
     walk.path = path;
-    if (std::string line = refuseUnsafe(fd, path); !line.empty()) return refuse(line);
+    if (WriteOutcome outcome = refuseUnsafe(fd, path); !outcome.ok()) return refuse(outcome);
   }
   return walk;
 }
@@ -353,32 +339,32 @@ WriteOutcome placeDocument(int directory, const std::string& directoryPath, cons
   FileSizeSignalIgnored fileSizeSignalIgnored;
   posix::SignalsHeld held(everyEndingSignal());
   TemporaryFile file(directory);
-  if (file.get() < 0) return failure(kFileLabel, kCreateIn, directoryPath, errno);
+  if (file.get() < 0) return failure(WriteStep::kFile, kCreateIn, directoryPath, errno);
   std::string temporaryPath = joinPath(directoryPath, file.name());
   // Created 0600, but the umask may have taken more away.
-  if (fchmod(file.get(), 0600) != 0) return failure(kFileLabel, "chmod", temporaryPath, errno);
+  if (fchmod(file.get(), 0600) != 0)
+    return failure(WriteStep::kFile, "chmod", temporaryPath, errno);
   if (!renderDocument(data, layout, [&file](std::string_view part) {
         return posix::writeAll(file.get(), part);
       })) {
-    return failure(kRenderLabel, "write", temporaryPath, errno);
+    return failure(WriteStep::kRender, "write", temporaryPath, errno);
   }
-  if (fsync(file.get()) != 0) return failure(kRenderLabel, "fsync", temporaryPath, errno);
+  if (fsync(file.get()) != 0) return failure(WriteStep::kRender, "fsync", temporaryPath, errno);
   // On some file systems the data reaches the disk only at close, and a failure shows there.
-  if (file.close() != 0) return failure(kRenderLabel, "write", temporaryPath, errno);
-  if (endingSignalPending()) return failure(kFileLabel, "rename", documentPath, EINTR);
-  if (file.renameTo(name) != 0) return failure(kFileLabel, "rename", documentPath, errno);
+  if (file.close() != 0) return failure(WriteStep::kRender, "write", temporaryPath, errno);
+  if (endingSignalPending()) return failure(WriteStep::kFile, "rename", documentPath, EINTR);
+  if (file.renameTo(name) != 0) return failure(WriteStep::kFile, "rename", documentPath, errno);
   // The new name must reach the disk too, or a power loss can leave the old one or none.
-  if (fsync(directory) != 0) return failure(kFileLabel, "fsync", directoryPath, errno);
-  return {true, "\x1b[1;32mConfiguration YAML file generated successfully at '" +
-                    escapeForTerminal(documentPath) + "'!\x1b[0m\n"};
+  if (fsync(directory) != 0) return failure(WriteStep::kFile, "fsync", directoryPath, errno);
+  return {WriteStep::kDone, {}, documentPath, 0, {}};
 }
 
 bool needsWorkingDirectory(std::string_view outputPath, const WriteEnvironment& environment) {
   return !outputPath.starts_with('/') && environment.workingDirectory.empty();
 }
 
-std::string unknownWorkingDirectory(const WriteEnvironment& environment) {
-  return "Error determining absolute file path: " + environment.workingDirectoryError + "\n";
+WriteOutcome unknownWorkingDirectory(const WriteEnvironment& environment) {
+  return failure(WriteStep::kAbsolutePath, "getcwd", {}, environment.workingDirectoryError);
 }
 
 void removeIfEmpty(const std::vector<OutputLocation::Made>& made) {
@@ -479,14 +465,14 @@ PreparedLocation prepareOutputLocation(std::string_view outputPath,
   // The document's directory does not depend on the time its name will carry.
   DocumentPath document = deriveDocumentPath(location.absoluteOutput_, "");
   Walk walk = walkTo(document.directory, environment, &location.made_);
-  if (!walk.failure.empty()) return {std::nullopt, std::move(walk.failure)};
+  if (!walk.failure.ok()) return {std::nullopt, std::move(walk.failure)};
   // Read access is what fsync of the directory needs; the walk's descriptor has none.
   if (faccessat(walk.directory.get(), "", R_OK | W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
-    return {std::nullopt, failureLine(kFileLabel, kCreateIn, walk.path, errno)};
+    return {std::nullopt, failure(WriteStep::kFile, kCreateIn, walk.path, errno)};
   }
   location.directory_.reset(openat(walk.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (location.directory_.get() < 0) {
-    return {std::nullopt, failureLine(kFileLabel, kCreateIn, walk.path, errno)};
+    return {std::nullopt, failure(WriteStep::kFile, kCreateIn, walk.path, errno)};
   }
   location.path_ = std::move(walk.path);
   if (!location.made_.empty()) location.sweeper_ = startSweeper(location.made_);
@@ -502,14 +488,14 @@ WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocat
   std::string name = document.file.substr(document.file.rfind('/') + 1);
   WriteOutcome outcome =
       placeDocument(location.directory_.get(), location.path_, name, document.file, data, layout);
-  if (outcome.ok) location.keepMadeDirectories();
+  if (outcome.ok()) location.keepMadeDirectories();
   return outcome;
 }
 
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath,
                              const WriteEnvironment& environment) {
   PreparedLocation prepared = prepareOutputLocation(outputPath, environment);
-  if (!prepared.location) return {false, prepared.failure};
+  if (!prepared.location) return prepared.failure;
   return writeConfigYAML(data, layout, *prepared.location, environment);
 }
 
@@ -532,11 +518,44 @@ WriteEnvironment processWriteEnvironment() {
   std::string buffer(256, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) {
-      environment.workingDirectoryError = std::string("getcwd: ") + std::strerror(errno);
+      environment.workingDirectoryError = errno;
       return environment;
     }
     buffer.resize(buffer.size() * 2);
   }
   environment.workingDirectory = buffer.c_str();
   return environment;
+}
+
+std::string outcomeText(const WriteOutcome& outcome) {
+  std::string text;
+  switch (outcome.failed) {
+    case WriteStep::kDone:
+      return "Configuration YAML file generated successfully at '" +
+             escapeForTerminal(outcome.path) + "'!";
+    case WriteStep::kAbsolutePath:
+      text = "Error determining absolute file path:";
+      break;
+    case WriteStep::kDirectory:
+      text = "Error creating directory:";
+      break;
+    case WriteStep::kFile:
+      text = "Error creating file:";
+      break;
+    case WriteStep::kRender:
+      text = "Error executing template:";
+      break;
+  }
+  if (!outcome.reason.empty()) {
+    return text + ' ' + escapeForTerminal(outcome.path) + ' ' + outcome.reason;
+  }
+  text += ' ';
+  text += outcome.operation;
+  if (!outcome.path.empty()) {
+    text += ' ';
+    text += escapeForTerminal(outcome.path);
+  }
+  text += ": ";
+  text += std::strerror(outcome.error);
+  return text;
 }

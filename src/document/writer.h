@@ -15,14 +15,45 @@
 #include "document/layouts.h"
 #include "posix/descriptor.h"
 
-/// What a write came to.
-struct WriteOutcome {
-  /// True when the document is complete at its path.
-  bool ok = false;
-  /// The one line to print on standard output, with its line feed: the bold-green success line
-  /// naming the document, or the plain failure line (label, blank, operation, path and reason).
-  std::string line;
+/// The step of a write that failed, which names the failure in its line.
+enum class WriteStep {
+  /// Nothing failed: the document is complete.
+  kDone,
+  /// The working directory, for a relative path: "Error determining absolute file path:".
+  kAbsolutePath,
+  /// A directory on the way, made or refused: "Error creating directory:".
+  kDirectory,
+  /// The file, or the directory's readiness to take one: "Error creating file:".
+  kFile,
+  /// Writing the rendered document: "Error executing template:".
+  kRender,
 };
+
+/// What a write, or its preparation, came to.
+struct WriteOutcome {
+  /// The step that failed; kDone when the document was written.
+  WriteStep failed = WriteStep::kDone;
+  /// The operation that failed: a system call ("mkdir", "rename", "getcwd") or "create a file
+  /// in"; empty when a directory was refused as unsafe.
+  std::string operation;
+  /// The document's path when it was written; otherwise the path the failure is about (none for
+  /// the working directory).
+  std::string path;
+  /// The system's error number of the failed operation; 0 when a directory was refused.
+  int error = 0;
+  /// Why the directory at `path` is refused, when no operation failed: "is writable by other
+  /// users; choose a private directory".
+  std::string reason;
+
+  /// True when the document was written.
+  bool ok() const { return failed == WriteStep::kDone; }
+};
+
+/// The text of the one line that reports `outcome`, without colour or line feed: "Configuration
+/// YAML file generated successfully at '<path>'!", or the step's label, a blank and the failure
+/// (operation, path and the system's reason; or path and reason for a refused directory). Paths
+/// are escaped for the terminal.
+std::string outcomeText(const WriteOutcome& outcome);
 
 /// The clock, working directory and users a write uses, so tests can fix them.
 struct WriteEnvironment {
@@ -30,8 +61,9 @@ struct WriteEnvironment {
   std::time_t now = 0;
   /// The absolute working directory; empty when it cannot be determined.
   std::string workingDirectory;
-  /// Why the working directory cannot be determined, when `workingDirectory` is empty.
-  std::string workingDirectoryError;
+  /// Why the working directory cannot be determined (getcwd's error number), when
+  /// `workingDirectory` is empty.
+  int workingDirectoryError = 0;
   /// The user the program acts as (its effective user ID); directories it owns are safe.
   uid_t user = 0;
   /// The user sudo runs the program for (SUDO_UID), whose directories are safe too; none when
@@ -97,8 +129,8 @@ class OutputLocation {
 struct PreparedLocation {
   /// The location, when the checks passed.
   std::optional<OutputLocation> location;
-  /// Otherwise the one failure line (with its line feed) the writer would print.
-  std::string failure;
+  /// Otherwise the failure, as the writer would report it.
+  WriteOutcome failure;
 };
 
 /// Prepares the document's directory for `outputPath`. The way from "/" to that directory is

@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The line the program prints for `outcome`, colour aside.
+std::string lineOf(const WriteOutcome& outcome) { return outcomeText(outcome) + "\n"; }
+
 using test_support::readFile;
 using test_support::TempDir;
 using test_support::writeFile;
@@ -63,7 +66,8 @@ class WriterTest : public testing::Test {
 
   // The failure line of the check before the first question; empty when it passed.
   std::string refusal(const std::string& output) {
-    return prepareOutputLocation(output, environment_).failure;
+    PreparedLocation prepared = prepareOutputLocation(output, environment_);
+    return prepared.location ? "" : lineOf(prepared.failure);
   }
 
   static mode_t modeOf(const std::string& path) {
@@ -84,9 +88,10 @@ TEST_F(WriterTest, WritesTheDocumentAndReportsItsPath) {
 
   std::string directory = root_ + "/new/dir";
   std::string document = directory + "/config-" + kStamp + ".yaml";
-  EXPECT_TRUE(outcome.ok);
-  EXPECT_EQ(outcome.line, "\x1b[1;32mConfiguration YAML file generated successfully at '" +
-                              document + "'!\x1b[0m\n");
+  EXPECT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.path, document);
+  EXPECT_EQ(lineOf(outcome),
+            "Configuration YAML file generated successfully at '" + document + "'!\n");
   EXPECT_EQ(data.ArchiveDirectory, directory);
   EXPECT_EQ(readFile(document), renderDocument(data, eksLayout));
   EXPECT_EQ(names(directory), std::set<std::string>{"config-" + kStamp + ".yaml"});
@@ -103,7 +108,7 @@ TEST_F(WriterTest, WritesTheDocumentAndReportsItsPath) {
 TEST_F(WriterTest, FileOutputPathGetsTheTimestampBesideIt) {
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, gkeLayout, "archive.tar.gz", environment_);
-  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_EQ(data.ArchiveDirectory, root_);
   EXPECT_EQ(names(root_), std::set<std::string>{"archive.tar-" + kStamp + ".yaml"});
 }
@@ -117,7 +122,7 @@ TEST_F(WriterTest, RealClockAndWorkingDirectory) {
   std::time_t after = std::time(nullptr);
   fs::current_path(previous);
 
-  ASSERT_TRUE(outcome.ok) << outcome.line;
+  ASSERT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_EQ(data.ArchiveDirectory, root_);
   std::set<std::string> expected;
   for (std::time_t t = before; t <= after; ++t) {
@@ -130,16 +135,16 @@ TEST_F(WriterTest, RealClockAndWorkingDirectory) {
 
 TEST_F(WriterTest, WorkingDirectoryIsNeededOnlyForRelativePaths) {
   environment_.workingDirectory.clear();
-  environment_.workingDirectoryError = "getcwd: No such file or directory";
+  environment_.workingDirectoryError = ENOENT;
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "config.yaml", environment_);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.line,
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(lineOf(outcome),
             "Error determining absolute file path: getcwd: No such file or directory\n");
   EXPECT_EQ(data.ArchiveDirectory, "/home/op") << "untouched";
 
   outcome = writeConfigYAML(data, eksLayout, root_ + "/abs.yaml", environment_);
-  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_TRUE(fs::exists(root_ + "/abs-" + kStamp + ".yaml"));
 }
 
@@ -150,13 +155,13 @@ TEST_F(WriterTest, ReplacesAnExistingDocumentAndALinkWithoutFollowingIt) {
   ASSERT_EQ(symlink(victim.c_str(), document.c_str()), 0);
 
   ConfigData first = minimalRecord();
-  ASSERT_TRUE(writeConfigYAML(first, airgapLayout, "", environment_).ok);
+  ASSERT_TRUE(writeConfigYAML(first, airgapLayout, "", environment_).ok());
   EXPECT_FALSE(fs::is_symlink(document));
   EXPECT_EQ(readFile(victim), "precious\n");
 
   // A second run in the same second replaces the first document.
   ConfigData second = fullRecord();
-  ASSERT_TRUE(writeConfigYAML(second, airgapLayout, ".", environment_).ok);
+  ASSERT_TRUE(writeConfigYAML(second, airgapLayout, ".", environment_).ok());
   EXPECT_EQ(readFile(document), renderDocument(second, airgapLayout));
   EXPECT_EQ(names(root_), (std::set<std::string>{"config-" + kStamp + ".yaml", "victim"}));
 }
@@ -196,12 +201,20 @@ TEST_F(WriterTest, FailuresGiveOneLineAndLeaveNothingBehind) {
     std::set<std::string> before = stableNames(c.checkedDirectory);
     ConfigData data = minimalRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, c.output, environment_);
-    EXPECT_FALSE(outcome.ok) << c.output;
-    EXPECT_EQ(outcome.line.substr(0, c.line.size()), c.line) << c.output;
-    EXPECT_EQ(outcome.line.find('\n'), outcome.line.size() - 1) << "one line: " << outcome.line;
+    EXPECT_FALSE(outcome.ok()) << c.output;
+    EXPECT_EQ(lineOf(outcome).substr(0, c.line.size()), c.line) << c.output;
+    EXPECT_EQ(lineOf(outcome).find('\n'), lineOf(outcome).size() - 1)
+        << "one line: " << lineOf(outcome);
     EXPECT_EQ(stableNames(c.checkedDirectory), before) << c.output;
   }
   EXPECT_EQ(readFile(existing), "previous document\n");
+
+  ConfigData data = minimalRecord();
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "notes/deeper/", environment_);
+  EXPECT_EQ(outcome.failed, WriteStep::kDirectory);
+  EXPECT_EQ(outcome.operation, "mkdir");
+  EXPECT_EQ(outcome.path, root_ + "/notes");
+  EXPECT_EQ(outcome.error, ENOTDIR);
 }
 
 TEST_F(WriterTest, PathsInItsLinesAreShownWithTheirControlsEscaped) {
@@ -209,11 +222,11 @@ TEST_F(WriterTest, PathsInItsLinesAreShownWithTheirControlsEscaped) {
   writeFile(root_ + "/file\x1b]0;t\x07", "a file, not a directory\n");
   ConfigData data = minimalRecord();
   WriteOutcome written = writeConfigYAML(data, eksLayout, "new\x1b[2J/", environment_);
-  EXPECT_EQ(written.line, "\x1b[1;32mConfiguration YAML file generated successfully at '" + root_ +
-                              "/new\\x1b[2J/config-" + kStamp + ".yaml'!\x1b[0m\n");
+  EXPECT_EQ(lineOf(written), "Configuration YAML file generated successfully at '" + root_ +
+                                 "/new\\x1b[2J/config-" + kStamp + ".yaml'!\n");
   EXPECT_TRUE(fs::exists(root_ + "/new\x1b[2J/config-" + kStamp + ".yaml"));
   WriteOutcome refused = writeConfigYAML(data, eksLayout, "file\x1b]0;t\x07/", environment_);
-  EXPECT_EQ(refused.line,
+  EXPECT_EQ(lineOf(refused),
             "Error creating directory: mkdir " + root_ + "/file\\x1b]0;t\\a: Not a directory\n");
 }
 
@@ -234,7 +247,7 @@ TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
     setrlimit(RLIMIT_FSIZE, &limit);
     ConfigData data = fullRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, root_, environment_);
-    std::string report = (outcome.ok ? "ok " : "failed ") + outcome.line;
+    std::string report = (outcome.ok() ? "ok " : "failed ") + lineOf(outcome);
     ssize_t ignored = write(pipeFds[1], report.data(), report.size());
     (void)ignored;
     _exit(0);
@@ -346,8 +359,8 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
     EXPECT_EQ(refusal(output), line);
     ConfigData data = minimalRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, output, environment_);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.line, line);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(lineOf(outcome), line);
     EXPECT_EQ(listing(base), before) << "nothing made";
   }
   if (!root) GTEST_SKIP() << "the cases of another user's directories need root";
@@ -370,8 +383,8 @@ TEST_F(WriterTest, AcceptsStickySharedDirectoriesPrivateGroupsAndTheSudoUsersOwn
     SCOPED_TRACE(output);
     EXPECT_EQ(refusal(output), "");
     ConfigData data = minimalRecord();
-    EXPECT_TRUE(writeConfigYAML(data, eksLayout, std::string(output) + "out.yaml", environment_)
-                    .ok);
+    EXPECT_TRUE(
+        writeConfigYAML(data, eksLayout, std::string(output) + "out.yaml", environment_).ok());
   }
   for (const char* directory : {"/sticky-world", "/sticky-group", "/private-group"}) {
     EXPECT_EQ(names(root_ + directory), std::set<std::string>{"out-" + kStamp + ".yaml"});
@@ -385,7 +398,7 @@ TEST_F(WriterTest, AcceptsStickySharedDirectoriesPrivateGroupsAndTheSudoUsersOwn
   EXPECT_EQ(refusal("operators/"), "");
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "operators/", environment_);
-  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_TRUE(fs::exists(root_ + "/operators/config-" + kStamp + ".yaml"));
 }
 
@@ -399,7 +412,7 @@ TEST_F(WriterTest, ADirectorySwappedAfterTheCheckDoesNotRedirectTheWrite) {
   };
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "box/", environment_);
-  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_EQ(names(root_ + "/checked"), std::set<std::string>{"config-" + kStamp + ".yaml"});
   EXPECT_TRUE(names(root_ + "/elsewhere").empty());
 }
@@ -423,11 +436,11 @@ TEST_F(WriterTest, TheCheckBeforehandRefusesWithTheWritersLineAndMakesNothingThe
     std::vector<fs::path> before = listing(root_);
     PreparedLocation prepared = prepareOutputLocation(c.output, environment_);
     EXPECT_FALSE(prepared.location.has_value());
-    EXPECT_EQ(prepared.failure, c.line);
+    EXPECT_EQ(lineOf(prepared.failure), c.line);
     EXPECT_EQ(listing(root_), before);
   }
   environment_.workingDirectory.clear();
-  environment_.workingDirectoryError = "getcwd: No such file or directory";
+  environment_.workingDirectoryError = ENOENT;
   EXPECT_EQ(refusal("config.yaml"),
             "Error determining absolute file path: getcwd: No such file or directory\n");
 }
@@ -436,7 +449,7 @@ TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutA
   fs::create_directory(root_ + "/kept");
   {
     PreparedLocation prepared = prepareOutputLocation("kept/new/deeper/out.yaml", environment_);
-    ASSERT_TRUE(prepared.location) << prepared.failure;
+    ASSERT_TRUE(prepared.location) << lineOf(prepared.failure);
     EXPECT_EQ(prepared.location->path(), root_ + "/kept/new/deeper");
     EXPECT_EQ(modeOf(root_ + "/kept/new/deeper"), 0755u);
   }
@@ -444,7 +457,7 @@ TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutA
 
   {
     PreparedLocation prepared = prepareOutputLocation("kept/new/deeper/", environment_);
-    ASSERT_TRUE(prepared.location) << prepared.failure;
+    ASSERT_TRUE(prepared.location) << lineOf(prepared.failure);
     writeFile(root_ + "/kept/new/other", "somebody's file\n");
   }
   EXPECT_EQ(names(root_ + "/kept/new"), std::set<std::string>{"other"})
@@ -453,9 +466,9 @@ TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutA
 
   {
     PreparedLocation prepared = prepareOutputLocation("kept/new/", environment_);
-    ASSERT_TRUE(prepared.location) << prepared.failure;
+    ASSERT_TRUE(prepared.location) << lineOf(prepared.failure);
     ConfigData data = minimalRecord();
-    ASSERT_TRUE(writeConfigYAML(data, eksLayout, *prepared.location, environment_).ok);
+    ASSERT_TRUE(writeConfigYAML(data, eksLayout, *prepared.location, environment_).ok());
   }
   EXPECT_EQ(names(root_ + "/kept/new"), std::set<std::string>{"config-" + kStamp + ".yaml"});
 }
@@ -502,7 +515,7 @@ TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {
     raise(SIGTERM);
     ConfigData data = fullRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, root_, environment_);
-    ssize_t ignored = write(pipeFds[1], outcome.line.data(), outcome.line.size());
+    ssize_t ignored = write(pipeFds[1], lineOf(outcome).data(), lineOf(outcome).size());
     (void)ignored;
     _exit(0);
   }
@@ -532,7 +545,7 @@ TEST_P(WriterUmaskTest, DocumentIsPrivateAndDirectoriesFollowTheRule) {
   umask(GetParam().mask);
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "made/in/turn/", environment_);
-  ASSERT_TRUE(outcome.ok) << outcome.line;
+  ASSERT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_EQ(modeOf(root_ + "/made/in/turn/config-" + kStamp + ".yaml"), 0600u);
   for (const char* directory : {"/made", "/made/in", "/made/in/turn"}) {
     EXPECT_EQ(modeOf(root_ + directory), GetParam().directoryMode) << directory;
