@@ -19,8 +19,9 @@ DEPS += dpkg-dev file man-db lintian
 DEPS += re2c
 # The fuzz targets are built with clang 14 and its sanitizer and libFuzzer runtimes.
 DEPS += clang-14 libclang-rt-14-dev
-# The writer's fault tests signal it at each system call (strace) and run it as another user (setpriv).
-DEPS += strace util-linux
+# The writer's fault tests signal it at each system call (strace), run it as another user
+# (setpriv) and grant that user a directory through an access control list (setfacl).
+DEPS += strace util-linux acl
 
 .PHONY: all deps configure build run test check clean
 

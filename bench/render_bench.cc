@@ -32,17 +32,15 @@ int main(int argc, char** argv) {
   }
 
   auto start = std::chrono::steady_clock::now();
-  WriteOutcome outcome = writeConfigYAML(data, eksLayout, std::string(argv[2]) + "/bench.yaml");
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, std::string(argv[2]) + "/bench.yaml",
+                                         processWriteEnvironment());
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  if (!outcome.ok) {
-    std::fputs(outcome.line.c_str(), stderr);
+  if (!outcome.ok()) {
+    std::fputs((outcomeText(outcome) + "\n").c_str(), stderr);
     return 2;
   }
-  // The document path sits between the quotes of the success line.
-  size_t open = outcome.line.find('\'');
-  std::string path = outcome.line.substr(open + 1, outcome.line.rfind('\'') - open - 1);
   struct stat status;
-  if (stat(path.c_str(), &status) != 0) return 2;
+  if (stat(outcome.path.c_str(), &status) != 0) return 2;
   std::printf("%lld %.6f\n", static_cast<long long>(status.st_size), elapsed.count());
   return 0;
 }

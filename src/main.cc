@@ -1,10 +1,14 @@
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include "cmd/root.h"
 
 int main(int argc, char** argv) {
-  // The answers include a password and a private key: no core dump may hold them.
+  // The answers include a password and a private key: no core dump may hold them. The limit
+  // does not bind a crash collector the kernel pipes the core to; a process that is not dumpable
+  // gets no such dump either, and no process of the same user may trace it or read its memory.
   struct rlimit noCore = {0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   return Execute(argc, argv);
 }

@@ -1,13 +1,16 @@
-// The three platform commands: each hands the flag values to its interview.
+// The three platform commands: each checks the output location, runs its interview and writes
+// the document.
 #include <new>
 #include <string>
 
 #include "cmd/root.h"
 #include "console/console.h"
+#include "document/layouts.h"
 #include "document/writer.h"
 #include "interview/baremetal.h"
 #include "interview/eks.h"
 #include "interview/gke.h"
+#include "posix/wipe.h"
 
 namespace {
 
@@ -17,39 +20,76 @@ constexpr char kEKSAndGKELong[] =
     "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
     "different path.";
 
+using Interview = ConfigData (*)(Console&, const InterviewFlags&);
+
+// The answers that are secrets, once the document holds them.
+void wipeSecrets(ConfigData& data) {
+  for (std::string* secret :
+       {&data.SuperUserPassword, &data.JfrogUserPassword, &data.OpensearchUserPassword,
+        &data.ConsoleKey, &data.GkeStorageAccountKey}) {
+    posix::wipe(*secret);
+  }
+}
+
+// The writer's one line: bold green for the document written, plain for a failure.
+void report(Console& console, const WriteOutcome& outcome) {
+  if (outcome.ok()) {
+    console.successLine(outcomeText(outcome));
+  } else {
+    console.print(outcomeText(outcome) + "\n");
+  }
+}
+
+// Asks the questions and writes the document into the location held since before the first one.
+// Returns the exit status.
+int interviewAndWrite(Console& console, Interview interview, const Layout& layout,
+                      const InterviewFlags& flags, OutputLocation& location) {
+  try {
+    ConfigData data = interview(console, flags);
+    WriteOutcome outcome = writeConfigYAML(data, layout, location, processWriteEnvironment());
+    wipeSecrets(data);
+    report(console, outcome);
+    return outcome.ok() ? 0 : 2;
+  } catch (const InputEnded& ended) {
+    if (ended.reported) return 2;
+    // The question that went unanswered is still open on the screen.
+    if (console.midLine()) console.printError("\n");
+    if (ended.error.empty()) {
+      console.printError(
+          "setupsmith: input ended before the interview was complete; no file was written\n");
+    } else {
+      console.printError("setupsmith: cannot read standard input: " + ended.error +
+                         "; no file was written\n");
+    }
+    return 2;
+  } catch (const std::bad_alloc&) {
+    // Answers are held until the document is written; a host short of memory ends the run
+    // plainly rather than with an abort.
+    if (console.midLine()) console.printError("\n");
+    console.printError("setupsmith: out of memory; no file was written\n");
+    return 2;
+  }
+}
+
 // The interview reads the flags only after parsing has finished, through a copy.
-cli::RunAction interviewAction(int (*interview)(Console&, const InterviewFlags&)) {
-  return [interview](const cli::Invocation&) {
+cli::RunAction interviewAction(Interview interview, const Layout& layout) {
+  return [interview, &layout](const cli::Invocation&) {
+    hidePasswordArgument();
     InterviewFlags flags{outputPath, superUserName, superUserPassword, superUserFlag};
+    posix::wipe(superUserPassword);
     Console& console = processConsole();
-    // A location the writer would refuse is reported before the first question, with the line
-    // the writer would print, rather than after every answer has been given.
-    if (std::string refused = checkOutputLocation(flags.outputPath, processWriteEnvironment());
-        !refused.empty()) {
-      console.print(refused);
-      return 2;
+    // The location is checked, and its directories made, before the first question: a location
+    // the writer would refuse is reported with the line the writer would print, rather than
+    // after every answer has been given, and nobody can take it meanwhile.
+    PreparedLocation prepared = prepareOutputLocation(flags.outputPath, processWriteEnvironment());
+    int status = 2;
+    if (prepared.location) {
+      status = interviewAndWrite(console, interview, layout, flags, *prepared.location);
+    } else {
+      report(console, prepared.failure);
     }
-    try {
-      return interview(console, flags);
-    } catch (const InputEnded& ended) {
-      if (ended.reported) return 2;
-      // The question that went unanswered is still open on the screen.
-      if (console.midLine()) console.printError("\n");
-      if (ended.error.empty()) {
-        console.printError(
-            "setupsmith: input ended before the interview was complete; no file was written\n");
-      } else {
-        console.printError("setupsmith: cannot read standard input: " + ended.error +
-                           "; no file was written\n");
-      }
-      return 2;
-    } catch (const std::bad_alloc&) {
-      // Answers are held until the document is written; a host short of memory ends the run
-      // plainly rather than with an abort.
-      if (console.midLine()) console.printError("\n");
-      console.printError("setupsmith: out of memory; no file was written\n");
-      return 2;
-    }
+    posix::wipe(flags.superUserPassword);
+    return status;
   };
 }
 
@@ -60,7 +100,7 @@ cli::Command& eksCmd() {
       .use = "eks",
       .shortDescription = "Generates a configuration YAML file for EKS controller",
       .longDescription = kEKSAndGKELong,
-      .run = interviewAction(eksYAML),
+      .run = interviewAction(askEKS, eksLayout),
   };
   return eks;
 }
@@ -70,7 +110,7 @@ cli::Command& gkeCmd() {
       .use = "gke",
       .shortDescription = "Generates a configuration YAML file for GKE controller",
       .longDescription = kEKSAndGKELong,
-      .run = interviewAction(gkeYAML),
+      .run = interviewAction(askGKE, gkeLayout),
   };
   return gke;
 }
@@ -84,7 +124,7 @@ cli::Command& baremetalCmd() {
           "Generates a configuration YAML file based on user input. By default, the file is named "
           "'config.yaml' and located in the current directory. Use the -o/--output flag to "
           "specify a different path.",
-      .run = interviewAction(baremetalYAML),
+      .run = interviewAction(askBaremetal, airgapLayout),
   };
   return baremetal;
 }

@@ -1,5 +1,6 @@
 #include "cmd/root.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,10 @@ std::string superUserPassword;
 bool superUserFlag = false;
 
 namespace {
+
+// The process's own argument vector, whose memory /proc/PID/cmdline shows every local user.
+int processArgc = 0;
+char** processArgv = nullptr;
 
 // -o/--output is defined twice, persistent on the root and local on each interview (where the
 // interviews' help lists it among their own flags), but written here once.
@@ -66,7 +71,25 @@ void AddCommonFlags(cli::Command& cmd, std::string* path) {
       .showDefault = false;
 }
 
+void hidePasswordArgument() {
+  constexpr std::string_view kFlag = "--password";
+  for (int i = 1; i < processArgc; ++i) {
+    std::string_view word = processArgv[i];
+    if (word == "--") break;
+    char* value = nullptr;
+    if (word == kFlag && i + 1 < processArgc) {
+      value = processArgv[++i];
+    } else if (word.starts_with(kFlag) && word.size() > kFlag.size() && word[kFlag.size()] == '=') {
+      value = processArgv[i] + kFlag.size() + 1;
+    }
+    // Its length stays, as in ps; its letters go.
+    if (value != nullptr) std::memset(value, 'x', std::strlen(value));
+  }
+}
+
 int Execute(int argc, char** argv) {
+  processArgc = argc;
+  processArgv = argv;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   Console& console = processConsole();

@@ -31,6 +31,11 @@ cli::Command& versionCmd();
 /// to superUserName and --password bound to superUserPassword (its default never shown in help).
 void AddCommonFlags(cli::Command& cmd, std::string* path);
 
+/// Overwrites, in the argument vector Execute was given, the value of every --password with "x"s
+/// of the same length, so that the process list shows no password from then on. Call it once
+/// the command line has been parsed.
+void hidePasswordArgument();
+
 /// Runs the command line argv[1..argc) and returns the exit status: 1 for a refused command line
 /// (reported on standard error, its message repeated bare on standard output), otherwise the
 /// status of what ran: 0 for help, the version and the root's own action, the interview's status

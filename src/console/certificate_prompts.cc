@@ -2,6 +2,7 @@
 
 #include "pki/certificate.h"
 #include "pki/private_key.h"
+#include "posix/wipe.h"
 #include "text/escape.h"
 
 namespace {
@@ -79,5 +80,7 @@ std::string promptBase64Key(Console& console, std::string_view message) {
         console.redLine("Invalid private key. Please provide a valid private key.");
         break;
     }
+    // A refused answer may still be most of a key.
+    posix::wipe(answer);
   }
 }

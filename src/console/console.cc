@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/line_editor.h"
+#include "posix/wipe.h"
 #include "text/white_space.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr size_t kChunk = 64 * 1024;
 
 constexpr std::string_view kRed = "\x1b[31m";
 constexpr std::string_view kBlue = "\x1b[34m";
+constexpr std::string_view kBoldGreen = "\x1b[1;32m";
 constexpr std::string_view kReset = "\x1b[0m";
 
 }  // namespace
@@ -48,6 +50,10 @@ void Console::redLine(std::string_view text) {
 void Console::blueLine(std::string_view text) {
   emit(out_, colour_ ? std::string(kBlue).append(text).append(kReset).append("\n")
                      : std::string(text).append("\n"));
+}
+
+void Console::successLine(std::string_view text) {
+  emit(out_, std::string(kBoldGreen).append(text).append(kReset).append("\n"));
 }
 
 bool Console::atTerminal() {
@@ -172,6 +178,17 @@ bool Console::readTerminalPassword(std::string* password, std::string* error) {
   std::string typed;
   // In line mode one read returns at most one line, and a line holds at most 4095 bytes.
   char bytes[4096];
+  // Room for a whole line, so no growth leaves a copy of the password behind; what was read is
+  // wiped on every way out.
+  typed.reserve(sizeof bytes);
+  struct Wiped {
+    std::string& typed;
+    decltype(bytes)& read;
+    ~Wiped() {
+      posix::wipe(typed);
+      posix::wipe(read, sizeof read);
+    }
+  } wiped{typed, bytes};
   for (;;) {
     size_t count = 0;
     switch (terminal_->read(bytes, sizeof bytes, &count, error)) {

@@ -58,6 +58,9 @@ class Console {
   void redLine(std::string_view text);
   /// `text` and a line feed on standard output, in blue when colour is on.
   void blueLine(std::string_view text);
+  /// `text` and a line feed on standard output in bold green, whether colour is on or not (the
+  /// line that reports a written document has always carried it).
+  void successLine(std::string_view text);
   /// True when red and blue lines carry colour sequences.
   bool colour() const { return colour_; }
   /// True when the last text written, to either stream, did not end its line (a prompt

@@ -311,25 +311,29 @@ TEST(ByteSourceErrors, EndTheInputNamingTheError) {
   }
 }
 
-TEST(Output, RedAndBlueLines) {
+TEST(Output, RedBlueAndSuccessLines) {
   struct Case {
     bool colour;
     std::string text;
-    std::string red, blue;
+    std::string red, blue, success;
   };
+  // The success line keeps its colour whatever the setting.
   const Case cases[] = {
-      {true, "100% wrong", "\x1b[31m100% wrong\x1b[0m\n", "\x1b[34m100% wrong\x1b[0m\n"},
-      {false, "100% wrong", "100% wrong\n", "100% wrong\n"},
-      {true, "", "\x1b[31m\x1b[0m\n", "\x1b[34m\x1b[0m\n"},
-      {false, "", "\n", "\n"},
+      {true, "100% wrong", "\x1b[31m100% wrong\x1b[0m\n", "\x1b[34m100% wrong\x1b[0m\n",
+       "\x1b[1;32m100% wrong\x1b[0m\n"},
+      {false, "100% wrong", "100% wrong\n", "100% wrong\n", "\x1b[1;32m100% wrong\x1b[0m\n"},
+      {true, "", "\x1b[31m\x1b[0m\n", "\x1b[34m\x1b[0m\n", "\x1b[1;32m\x1b[0m\n"},
+      {false, "", "\n", "\n", "\x1b[1;32m\x1b[0m\n"},
   };
   for (const Case& c : cases) {
-    Dialogue red("", c.colour), blue("", c.colour);
+    Dialogue red("", c.colour), blue("", c.colour), success("", c.colour);
     red.console.redLine(c.text);
     blue.console.blueLine(c.text);
+    success.console.successLine(c.text);
     EXPECT_EQ(red.out.text, c.red);
     EXPECT_EQ(blue.out.text, c.blue);
-    EXPECT_EQ(red.err.text + blue.err.text, "");
+    EXPECT_EQ(success.out.text, c.success);
+    EXPECT_EQ(red.err.text + blue.err.text + success.err.text, "");
   }
 }
 

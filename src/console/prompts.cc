@@ -5,6 +5,7 @@
 
 #include "console/patterns.h"
 #include "pki/base64.h"
+#include "posix/wipe.h"
 #include "text/case_fold.h"
 #include "text/escape.h"
 #include "text/white_space.h"
@@ -103,7 +104,9 @@ std::string promptPassword(Console& console, std::string_view promptText) {
     }
     // The operator's Enter was not echoed.
     console.print("\n");
-    return encodeBase64(trimmed);
+    std::string encoded = encodeBase64(trimmed);
+    posix::wipe(password);
+    return encoded;
   }
 }
 

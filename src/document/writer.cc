@@ -1,10 +1,16 @@
 #include "document/writer.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,60 +21,28 @@
 
 #include "document/document_path.h"
 #include "document/render.h"
+#include "posix/signals.h"
+#include "posix/write_all.h"
 #include "text/escape.h"
 
 namespace {
 
-constexpr char kDirectoryLabel[] = "Error creating directory:";
-constexpr char kFileLabel[] = "Error creating file:";
-constexpr char kRenderLabel[] = "Error executing template:";
 // The operation named when no file can be made in the document's directory. The temporary
 // file's random name would mean nothing to the operator, and the check before the interview
-// must be able to print the very same line.
+// must be able to report the very same failure.
 constexpr char kCreateIn[] = "create a file in";
 // As many symbolic links as the kernel itself follows in one lookup.
 constexpr int kLinkLimit = 40;
 
-std::string failureLine(std::string_view label, std::string_view operation, std::string_view path,
-                        int error) {
-  std::string line(label);
-  line += ' ';
-  line += operation;
-  line += ' ';
-  line += escapeForTerminal(path);
-  line += ": ";
-  line += std::strerror(error);
-  line += '\n';
-  return line;
+WriteOutcome failure(WriteStep step, std::string_view operation, std::string_view path, int error) {
+  return {step, std::string(operation), std::string(path), error, {}};
 }
 
-WriteOutcome failure(std::string_view label, std::string_view operation, std::string_view path,
-                     int error) {
-  return {false, failureLine(label, operation, path, error)};
+WriteOutcome refused(const std::string& path, std::string reason) {
+  return {WriteStep::kDirectory, {}, path, 0, std::move(reason)};
 }
 
-// A descriptor that is closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(-1); }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    reset(std::exchange(other.fd_, -1));
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-  // Closes now, for the caller that wants close's own result.
-  int closeNow() { return close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
+using posix::Descriptor;
 
 std::string joinPath(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -86,23 +60,43 @@ bool trusted(uid_t owner, const WriteEnvironment& environment) {
   return owner == 0 || owner == environment.user || owner == environment.sudoUser;
 }
 
-// The failure line for a directory (or a link) another user could change under the document, or
-// an empty string.
-std::string unsafe(const struct stat& status, const std::string& path,
-                   const WriteEnvironment& environment) {
-  std::string line = std::string(kDirectoryLabel) + ' ' + escapeForTerminal(path);
+// Whether an access control list beyond the mode bits is set on the directory `fd` (O_PATH):
+// the group bits are then its mask, the most any named user or group gets. When that cannot be
+// told, one is taken to be there.
+bool hasAccessControlList(int fd) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0) return true;
+  return errno != ENODATA && errno != ENOTSUP;
+}
+
+// The refusal of a directory (or a link) another user could change under the document, or a
+// done outcome. `fd` is the directory, opened.
+WriteOutcome unsafe(int fd, const struct stat& status, const std::string& path,
+                    const WriteEnvironment& environment) {
   if (S_ISLNK(status.st_mode)) {
     if (trusted(status.st_uid, environment)) return {};
-    return line + " is a symbolic link owned by another user (uid " +
-           std::to_string(status.st_uid) + "); choose a path of your own\n";
+    return refused(path, "is a symbolic link owned by another user (uid " +
+                             std::to_string(status.st_uid) + "); choose a path of your own");
   }
   // Sticky, as /tmp is, others may add names but not replace ours.
-  if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX)) {
-    return line + " is writable by other users; choose a private directory\n";
+  const bool sticky = status.st_mode & S_ISVTX;
+  if ((status.st_mode & S_IWOTH) && !sticky) {
+    return refused(path, "is writable by other users; choose a private directory");
+  }
+  if ((status.st_mode & S_IWGRP) && !sticky) {
+    if (hasAccessControlList(fd)) {
+      return refused(path,
+                     "is writable by other users through its access control list; choose a "
+                     "private directory");
+    }
+    if (!environment.privateGroup || !environment.privateGroup(status.st_gid, status.st_uid)) {
+      return refused(path, "is writable by its group (gid " + std::to_string(status.st_gid) +
+                               "); choose a private directory");
+    }
   }
   if (!trusted(status.st_uid, environment)) {
-    return line + " is owned by another user (uid " + std::to_string(status.st_uid) +
-           "); choose a directory of your own\n";
+    return refused(path, "is owned by another user (uid " + std::to_string(status.st_uid) +
+                             "); choose a directory of your own");
   }
   return {};
 }
@@ -128,19 +122,17 @@ std::deque<Element> elementsOf(std::string_view path, bool fromLink) {
 
 // Where a walk towards the document's directory ended.
 struct Walk {
-  // The last directory reached (O_PATH); the document's directory when `complete`.
+  // The last directory reached (O_PATH): the document's directory unless refused.
   Descriptor directory;
   // Its path as the walk reached it, links followed, for the failure lines.
   std::string path = "/";
-  // Every element exists; otherwise the walk stopped at the first missing one.
-  bool complete = false;
-  // The failure line, when the walk was refused.
-  std::string failure;
+  // Why the walk was refused; done when it was not.
+  WriteOutcome failure;
 };
 
 // The mode of a directory the writer makes: what the umask allows, but always enterable and
-// writable by its owner and never writable by every user.
-mode_t newDirectoryMode(mode_t mask) { return ((0777 & ~mask) | 0700) & ~mode_t{0002}; }
+// writable by its owner and never writable by anyone else.
+mode_t newDirectoryMode(mode_t mask) { return ((0777 & ~mask) | 0700) & ~mode_t{0022}; }
 
 // Makes `name` in `parent` with exactly newDirectoryMode. The umask is set aside for the one
 // call (the program has one thread): mkdirat would otherwise take away the owner bits it adds.
@@ -156,29 +148,29 @@ int makeDirectory(int parent, const std::string& name) {
 // Walks from "/" to the absolute `directory`, opening each element relative to the directory
 // before it without following links, and checks each directory reached. A symbolic link is
 // followed by the walk itself, so that every directory its target passes through is checked
-// too. With `create`, a missing directory is made (not one a link names: a link leads to what
-// exists); without it the walk stops at the first missing element, after checking that the user
-// could make it there.
-Walk walkTo(const std::string& directory, const WriteEnvironment& environment, bool create) {
+// too. A missing directory is made (not one a link names: a link leads to what exists) and
+// recorded in `made`.
+Walk walkTo(const std::string& directory, const WriteEnvironment& environment,
+            std::vector<OutputLocation::Made>* made) {
   Walk walk;
-  auto refuse = [&walk](std::string line) {
+  auto refuse = [&walk](WriteOutcome outcome) {
     walk.directory.reset(-1);
-    walk.failure = std::move(line);
+    walk.failure = std::move(outcome);
     return std::move(walk);
   };
   auto refuseUnsafe = [&](int fd, const std::string& path) {
     struct stat status;
-    if (fstat(fd, &status) != 0) return failureLine(kDirectoryLabel, "stat", path, errno);
-    return unsafe(status, path, environment);
+    if (fstat(fd, &status) != 0) return failure(WriteStep::kDirectory, "stat", path, errno);
+    return unsafe(fd, status, path, environment);
   };
   auto startAtRoot = [&]() {
     walk.directory.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     walk.path.assign(1, '/');  // assigning the literal trips a false -Wrestrict in g++ 12
-    if (walk.directory.get() < 0) return failureLine(kDirectoryLabel, "open", "/", errno);
+    if (walk.directory.get() < 0) return failure(WriteStep::kDirectory, "open", "/", errno);
     return refuseUnsafe(walk.directory.get(), "/");
   };
 
-  if (std::string line = startAtRoot(); !line.empty()) return refuse(line);
+  if (WriteOutcome outcome = startAtRoot(); !outcome.ok()) return refuse(outcome);
   std::deque<Element> pending = elementsOf(directory, false);
   int links = 0;
   while (!pending.empty()) {
@@ -191,31 +183,29 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment, b
     constexpr int kWalkFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = openat(parent, name, kWalkFlags);
     if (fd < 0 && errno == ENOENT) {
-      if (element.fromLink) return refuse(failureLine(kDirectoryLabel, "mkdir", path, ENOENT));
-      if (!create) {
-        if (faccessat(parent, "", W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
-          return refuse(failureLine(kDirectoryLabel, "mkdir", path, errno));
-        }
-        return walk;
-      }
+      if (element.fromLink) return refuse(failure(WriteStep::kDirectory, "mkdir", path, ENOENT));
       // Somebody may make it meanwhile; what stands there is then walked like anything else.
-      if (makeDirectory(parent, element.name) != 0 && errno != EEXIST) {
-        return refuse(failureLine(kDirectoryLabel, "mkdir", path, errno));
+      if (makeDirectory(parent, element.name) == 0) {
+        made->push_back({Descriptor(fcntl(parent, F_DUPFD_CLOEXEC, 0)), element.name});
+      } else if (errno != EEXIST) {
+        return refuse(failure(WriteStep::kDirectory, "mkdir", path, errno));
       }
       fd = openat(parent, name, kWalkFlags);
     }
     if (fd < 0 && (errno == ENOTDIR || errno == ELOOP)) {
       struct stat status;
       if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
-        return refuse(failureLine(kDirectoryLabel, "mkdir", path, ENOTDIR));
+        return refuse(failure(WriteStep::kDirectory, "mkdir", path, ENOTDIR));
       }
-      if (++links > kLinkLimit) return refuse(failureLine(kDirectoryLabel, "mkdir", path, ELOOP));
-      if (std::string line = unsafe(status, path, environment); !line.empty()) {
-        return refuse(line);
+      if (++links > kLinkLimit) return refuse(failure(WriteStep::kDirectory, "mkdir", path, ELOOP));
+      if (WriteOutcome outcome = unsafe(-1, status, path, environment); !outcome.ok()) {
+        return refuse(outcome);
       }
-      std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
+      // procfs gives its links (/proc/self/cwd) the size 0: they get room for any path.
+      size_t room = status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : PATH_MAX;
+      std::string target(room, '\0');
       ssize_t length = readlinkat(parent, name, target.data(), target.size());
-      if (length < 0) return refuse(failureLine(kDirectoryLabel, "readlink", path, errno));
+      if (length < 0) return refuse(failure(WriteStep::kDirectory, "readlink", path, errno));
       // A link changed since it was looked at: take it as it is now, once more.
       if (static_cast<size_t>(length) >= target.size()) {
         pending.push_front(std::move(element));
@@ -225,33 +215,63 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment, b
       std::deque<Element> leads = elementsOf(target, true);
       pending.insert(pending.begin(), leads.begin(), leads.end());
       if (target.starts_with('/')) {
-        if (std::string line = startAtRoot(); !line.empty()) return refuse(line);
+        if (WriteOutcome outcome = startAtRoot(); !outcome.ok()) return refuse(outcome);
       }
       continue;
     }
-    if (fd < 0) return refuse(failureLine(kDirectoryLabel, "mkdir", path, errno));
+    if (fd < 0) return refuse(failure(WriteStep::kDirectory, "mkdir", path, errno));
     walk.directory.reset(fd);
     walk.path = path;
-    if (std::string line = refuseUnsafe(fd, path); !line.empty()) return refuse(line);
+    if (WriteOutcome outcome = refuseUnsafe(fd, path); !outcome.ok()) return refuse(outcome);
   }
-  walk.complete = true;
   return walk;
 }
 
-// Opens a new file of mode 0600 in `directory` under a name nobody else holds; never opens an
-// existing file or follows a link. Returns the descriptor and its name, or -1 with errno set.
-int createTemporary(int directory, std::string* name) {
-  std::random_device entropy;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, ".setupsmith-%08x%08x.tmp", entropy(), entropy());
-    *name = buffer;
-    fd = openat(directory, buffer, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) break;
+// A new file of mode 0600 in a directory, under a name nobody else holds, which goes again with
+// the object unless it was renamed; never an existing file or a link followed.
+class TemporaryFile {
+ public:
+  // Creates the file in `directory`; on failure get() is -1 and errno tells why.
+  explicit TemporaryFile(int directory) : directory_(directory) {
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char buffer[40];
+      std::snprintf(buffer, sizeof buffer, ".setupsmith-%08x%08x.tmp", entropy(), entropy());
+      file_.reset(
+          openat(directory, buffer, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (file_.get() >= 0) {
+        name_ = buffer;
+        return;
+      }
+      if (errno != EEXIST) return;
+    }
   }
-  return fd;
-}
+  ~TemporaryFile() {
+    if (name_.empty()) return;
+    int error = errno;
+    file_.reset(-1);
+    unlinkat(directory_, name_.c_str(), 0);
+    errno = error;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  int get() const { return file_.get(); }
+  const std::string& name() const { return name_; }
+  // Closes the file, keeping its name; close's own result.
+  int close() { return file_.closeNow(); }
+  // Renames the file to `name` in its directory, where it then stays.
+  int renameTo(const std::string& name) {
+    int renamed = renameat(directory_, name_.c_str(), directory_, name.c_str());
+    if (renamed == 0) name_.clear();
+    return renamed;
+  }
+
+ private:
+  int directory_;
+  Descriptor file_;
+  std::string name_;
+};
 
 // Holds SIGXFSZ off while it lives. A write past the file-size limit (ulimit -f) raises it, and
 // its default action would end the process mid-document with the temporary file left behind;
@@ -272,24 +292,15 @@ class FileSizeSignalIgnored {
   struct sigaction previous_;
 };
 
-// Holds back every signal that can be held while it lives, so none ends the process between the
-// creation of the temporary file and its rename or removal. SIGXFSZ stays out: it is ignored
-// meanwhile, and a held one would wait and strike once its default action is back.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    sigdelset(&all, SIGXFSZ);
-    sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
+// Every signal that can be held, so none ends the process between the creation of the temporary
+// file and its rename or removal. SIGXFSZ stays out: it is ignored meanwhile, and a held one would
+// wait and strike once its default action is back.
+sigset_t everyEndingSignal() {
+  sigset_t all;
+  sigfillset(&all);
+  sigdelset(&all, SIGXFSZ);
+  return all;
+}
 
 // Whether a signal held back meanwhile will end the process once let through: the operator
 // asked for the run to stop, so the document is not put in place.
@@ -318,19 +329,6 @@ bool endingSignalPending() {
   return false;
 }
 
-// Writes all of `text`; returns false with errno set when the file takes no more.
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
 // Renders the document into a temporary file of the open `directory` (shown as `directoryPath`)
 // and renames it to `name`: all or nothing. The document is written as it is rendered, a few tens
 // of kilobytes at a time, so even one of millions of labels never sits in memory whole; the
@@ -339,44 +337,26 @@ WriteOutcome placeDocument(int directory, const std::string& directoryPath, cons
                            const std::string& documentPath, const ConfigData& data,
                            const Layout& layout) {
   FileSizeSignalIgnored fileSizeSignalIgnored;
-  SignalsHeld held;
-  std::string temporary;
-  Descriptor file(createTemporary(directory, &temporary));
-  if (file.get() < 0) return failure(kFileLabel, kCreateIn, directoryPath, errno);
-  std::string temporaryPath = joinPath(directoryPath, temporary);
-  auto abandon = [&](std::string_view label, std::string_view operation, std::string_view path) {
-    int error = errno;
-    file.reset(-1);
-    unlinkat(directory, temporary.c_str(), 0);
-    return failure(label, operation, path, error);
-  };
+  posix::SignalsHeld held(everyEndingSignal());
+  TemporaryFile file(directory);
+  if (file.get() < 0) return failure(WriteStep::kFile, kCreateIn, directoryPath, errno);
+  std::string temporaryPath = joinPath(directoryPath, file.name());
   // Created 0600, but the umask may have taken more away.
-  if (fchmod(file.get(), 0600) != 0) return abandon(kFileLabel, "chmod", temporaryPath);
-  bool written = false;
-  try {
-    written = renderDocument(data, layout,
-                             [&](std::string_view part) { return writeAll(file.get(), part); });
-  } catch (...) {
-    // Out of memory while rendering: the caller reports it; the partial file must not stay.
-    file.reset(-1);
-    unlinkat(directory, temporary.c_str(), 0);
-    throw;
+  if (fchmod(file.get(), 0600) != 0)
+    return failure(WriteStep::kFile, "chmod", temporaryPath, errno);
+  if (!renderDocument(data, layout, [&file](std::string_view part) {
+        return posix::writeAll(file.get(), part);
+      })) {
+    return failure(WriteStep::kRender, "write", temporaryPath, errno);
   }
-  if (!written) return abandon(kRenderLabel, "write", temporaryPath);
-  if (fsync(file.get()) != 0) return abandon(kRenderLabel, "fsync", temporaryPath);
+  if (fsync(file.get()) != 0) return failure(WriteStep::kRender, "fsync", temporaryPath, errno);
   // On some file systems the data reaches the disk only at close, and a failure shows there.
-  if (file.closeNow() != 0) return abandon(kRenderLabel, "write", temporaryPath);
-  if (endingSignalPending()) {
-    errno = EINTR;
-    return abandon(kFileLabel, "rename", documentPath);
-  }
-  if (renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
-    return abandon(kFileLabel, "rename", documentPath);
-  }
+  if (file.close() != 0) return failure(WriteStep::kRender, "write", temporaryPath, errno);
+  if (endingSignalPending()) return failure(WriteStep::kFile, "rename", documentPath, EINTR);
+  if (file.renameTo(name) != 0) return failure(WriteStep::kFile, "rename", documentPath, errno);
   // The new name must reach the disk too, or a power loss can leave the old one or none.
-  if (fsync(directory) != 0) return failure(kFileLabel, "fsync", directoryPath, errno);
-  return {true, "\x1b[1;32mConfiguration YAML file generated successfully at '" +
-                    escapeForTerminal(documentPath) + "'!\x1b[0m\n"};
+  if (fsync(directory) != 0) return failure(WriteStep::kFile, "fsync", directoryPath, errno);
+  return {WriteStep::kDone, {}, documentPath, 0, {}};
 }
 
 bool needsWorkingDirectory(std::string_view outputPath, const WriteEnvironment& environment) {
@@ -384,35 +364,146 @@ bool needsWorkingDirectory(std::string_view outputPath, const WriteEnvironment& 
 }
 
 WriteOutcome unknownWorkingDirectory(const WriteEnvironment& environment) {
-  return {false,
-          "Error determining absolute file path: " + environment.workingDirectoryError + "\n"};
+  return failure(WriteStep::kAbsolutePath, "getcwd", {}, environment.workingDirectoryError);
+}
+
+void removeIfEmpty(const std::vector<OutputLocation::Made>& made) {
+  for (auto directory = made.rbegin(); directory != made.rend(); ++directory) {
+    unlinkat(directory->parent.get(), directory->name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+// Starts the process that removes the directories in `made`, if still empty, should this process
+// end without saying first that they stay: a signal (the terminal's handlers end the process from
+// within theirs), a crash or SIGKILL run no destructor. It is a grandchild in a session of its
+// own, so no terminal signal reaches it and nobody waits for it, and it keeps only the
+// directories and its end of the pipe. Signals are held until it stands in its session, so
+// Ctrl-C at once cannot end it with this process. Returns the pipe's other end, or none when it
+// cannot be started: the directories then stay on those ways out.
+Descriptor startSweeper(const std::vector<OutputLocation::Made>& made) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return Descriptor();
+  Descriptor reading(ends[0]);
+  Descriptor writing(ends[1]);
+  posix::SignalsHeld held(everyEndingSignal());
+  pid_t child = fork();
+  if (child < 0) return Descriptor();
+  if (child == 0) {
+    setsid();
+    if (fork() != 0) _exit(0);
+    std::vector<int> kept = {reading.get()};
+    for (const OutputLocation::Made& directory : made) kept.push_back(directory.parent.get());
+    std::sort(kept.begin(), kept.end());
+    unsigned int next = 0;
+    for (int fd : kept) {
+      if (static_cast<unsigned int>(fd) > next) close_range(next, fd - 1, 0);
+      next = fd + 1;
+    }
+    close_range(next, ~0U, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    char byte;
+    ssize_t got;
+    while ((got = read(reading.get(), &byte, 1)) < 0 && errno == EINTR) {
+    }
+    if (got == 0) removeIfEmpty(made);
+    _exit(0);
+  }
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return writing;
+}
+
+// The rule of Debian's OpenSSH for group-writable directories: a group that holds nobody but
+// the owner, by membership or as a primary group.
+bool isUserPrivateGroup(gid_t group, uid_t owner) {
+  const struct group* entry = getgrgid(group);
+  if (entry == nullptr) return false;
+  std::vector<std::string> members;
+  for (char** member = entry->gr_mem; *member != nullptr; ++member) members.emplace_back(*member);
+  if (!members.empty()) {
+    const struct passwd* user = getpwuid(owner);
+    if (user == nullptr) return false;
+    for (const std::string& member : members) {
+      if (member != user->pw_name) return false;
+    }
+  }
+  bool onlyTheirs = true;
+  setpwent();
+  while (const struct passwd* user = getpwent()) {
+    if (user->pw_gid == group && user->pw_uid != owner) {
+      onlyTheirs = false;
+      break;
+    }
+  }
+  endpwent();
+  return onlyTheirs;
 }
 
 }  // namespace
 
-WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath,
-                             const WriteEnvironment& environment) {
-  std::string timestamp = documentTimestamp(environment.now);
-  if (needsWorkingDirectory(outputPath, environment)) return unknownWorkingDirectory(environment);
-  DocumentPath document =
-      deriveDocumentPath(absolutePath(outputPath, environment.workingDirectory), timestamp);
+OutputLocation::~OutputLocation() {
+  removeIfEmpty(made_);
+  keepMadeDirectories();
+}
 
-  Walk walk = walkTo(document.directory, environment, true);
-  if (!walk.failure.empty()) return {false, walk.failure};
+void OutputLocation::keepMadeDirectories() {
+  made_.clear();
+  // Any byte tells the sweeper that it has nothing to do.
+  if (sweeper_.get() >= 0) posix::writeAll(sweeper_.get(), "k");
+  sweeper_.reset(-1);
+}
+
+PreparedLocation prepareOutputLocation(std::string_view outputPath,
+                                       const WriteEnvironment& environment) {
+  if (needsWorkingDirectory(outputPath, environment)) {
+    return {std::nullopt, unknownWorkingDirectory(environment)};
+  }
+  OutputLocation location;
+  location.absoluteOutput_ = absolutePath(outputPath, environment.workingDirectory);
+  // The document's directory does not depend on the time its name will carry.
+  DocumentPath document = deriveDocumentPath(location.absoluteOutput_, "");
+  Walk walk = walkTo(document.directory, environment, &location.made_);
+  if (!walk.failure.ok()) return {std::nullopt, std::move(walk.failure)};
   // Read access is what fsync of the directory needs; the walk's descriptor has none.
-  Descriptor directory(openat(walk.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() < 0) return failure(kFileLabel, kCreateIn, walk.path, errno);
+  if (faccessat(walk.directory.get(), "", R_OK | W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
+    return {std::nullopt, failure(WriteStep::kFile, kCreateIn, walk.path, errno)};
+  }
+  location.directory_.reset(openat(walk.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (location.directory_.get() < 0) {
+    return {std::nullopt, failure(WriteStep::kFile, kCreateIn, walk.path, errno)};
+  }
+  location.path_ = std::move(walk.path);
+  if (!location.made_.empty()) location.sweeper_ = startSweeper(location.made_);
   if (environment.directoryHeld) environment.directoryHeld();
+  return {std::move(location), {}};
+}
 
+WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
+                             const WriteEnvironment& environment) {
+  DocumentPath document =
+      deriveDocumentPath(location.absoluteOutput_, documentTimestamp(environment.now));
   data.ArchiveDirectory = document.directory;
   std::string name = document.file.substr(document.file.rfind('/') + 1);
-  return placeDocument(directory.get(), walk.path, name, document.file, data, layout);
+  WriteOutcome outcome =
+      placeDocument(location.directory_.get(), location.path_, name, document.file, data, layout);
+  if (outcome.ok()) location.keepMadeDirectories();
+  return outcome;
+}
+
+WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath,
+                             const WriteEnvironment& environment) {
+  PreparedLocation prepared = prepareOutputLocation(outputPath, environment);
+  if (!prepared.location) return prepared.failure;
+  return writeConfigYAML(data, layout, *prepared.location, environment);
 }
 
 WriteEnvironment processWriteEnvironment() {
   WriteEnvironment environment;
   environment.now = std::time(nullptr);
   environment.user = geteuid();
+  environment.privateGroup = isUserPrivateGroup;
   // sudo sets it to the invoking user's ID; only a plain number is taken.
   if (const char* sudo = std::getenv("SUDO_UID"); sudo != nullptr && *sudo != '\0') {
     char* end = nullptr;
@@ -427,7 +518,7 @@ WriteEnvironment processWriteEnvironment() {
   std::string buffer(256, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) {
-      environment.workingDirectoryError = std::string("getcwd: ") + std::strerror(errno);
+      environment.workingDirectoryError = errno;
       return environment;
     }
     buffer.resize(buffer.size() * 2);
@@ -436,21 +527,35 @@ WriteEnvironment processWriteEnvironment() {
   return environment;
 }
 
-WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath) {
-  return writeConfigYAML(data, layout, outputPath, processWriteEnvironment());
-}
-
-std::string checkOutputLocation(std::string_view outputPath, const WriteEnvironment& environment) {
-  if (needsWorkingDirectory(outputPath, environment)) {
-    return unknownWorkingDirectory(environment).line;
+std::string outcomeText(const WriteOutcome& outcome) {
+  std::string text;
+  switch (outcome.failed) {
+    case WriteStep::kDone:
+      return "Configuration YAML file generated successfully at '" +
+             escapeForTerminal(outcome.path) + "'!";
+    case WriteStep::kAbsolutePath:
+      text = "Error determining absolute file path:";
+      break;
+    case WriteStep::kDirectory:
+      text = "Error creating directory:";
+      break;
+    case WriteStep::kFile:
+      text = "Error creating file:";
+      break;
+    case WriteStep::kRender:
+      text = "Error executing template:";
+      break;
   }
-  DocumentPath document = deriveDocumentPath(absolutePath(outputPath, environment.workingDirectory),
-                                             documentTimestamp(environment.now));
-  Walk walk = walkTo(document.directory, environment, false);
-  if (!walk.failure.empty()) return walk.failure;
-  if (walk.complete &&
-      faccessat(walk.directory.get(), "", R_OK | W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
-    return failureLine(kFileLabel, kCreateIn, walk.path, errno);
+  if (!outcome.reason.empty()) {
+    return text + ' ' + escapeForTerminal(outcome.path) + ' ' + outcome.reason;
   }
-  return {};
+  text += ' ';
+  text += outcome.operation;
+  if (!outcome.path.empty()) {
+    text += ' ';
+    text += escapeForTerminal(outcome.path);
+  }
+  text += ": ";
+  text += std::strerror(outcome.error);
+  return text;
 }

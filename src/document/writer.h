@@ -5,21 +5,55 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/config_data.h"
 #include "document/layouts.h"
+#include "posix/descriptor.h"
 
-/// What a write came to.
-struct WriteOutcome {
-  /// True when the document is complete at its path.
-  bool ok = false;
-  /// The one line to print on standard output, with its line feed: the bold-green success line
-  /// naming the document, or the plain failure line (label, blank, operation, path and reason).
-  std::string line;
+/// The step of a write that failed, which names the failure in its line.
+enum class WriteStep {
+  /// Nothing failed: the document is complete.
+  kDone,
+  /// The working directory, for a relative path: "Error determining absolute file path:".
+  kAbsolutePath,
+  /// A directory on the way, made or refused: "Error creating directory:".
+  kDirectory,
+  /// The file, or the directory's readiness to take one: "Error creating file:".
+  kFile,
+  /// Writing the rendered document: "Error executing template:".
+  kRender,
 };
+
+/// What a write, or its preparation, came to.
+struct WriteOutcome {
+  /// The step that failed; kDone when the document was written.
+  WriteStep failed = WriteStep::kDone;
+  /// The operation that failed: a system call ("mkdir", "rename", "getcwd") or "create a file
+  /// in"; empty when a directory was refused as unsafe.
+  std::string operation;
+  /// The document's path when it was written; otherwise the path the failure is about (none for
+  /// the working directory).
+  std::string path;
+  /// The system's error number of the failed operation; 0 when a directory was refused.
+  int error = 0;
+  /// Why the directory at `path` is refused, when no operation failed: "is writable by other
+  /// users; choose a private directory".
+  std::string reason;
+
+  /// True when the document was written.
+  bool ok() const { return failed == WriteStep::kDone; }
+};
+
+/// The text of the one line that reports `outcome`, without colour or line feed: "Configuration
+/// YAML file generated successfully at '<path>'!", or the step's label, a blank and the failure
+/// (operation, path and the system's reason; or path and reason for a refused directory). Paths
+/// are escaped for the terminal.
+std::string outcomeText(const WriteOutcome& outcome);
 
 /// The clock, working directory and users a write uses, so tests can fix them.
 struct WriteEnvironment {
@@ -27,13 +61,18 @@ struct WriteEnvironment {
   std::time_t now = 0;
   /// The absolute working directory; empty when it cannot be determined.
   std::string workingDirectory;
-  /// Why the working directory cannot be determined, when `workingDirectory` is empty.
-  std::string workingDirectoryError;
+  /// Why the working directory cannot be determined (getcwd's error number), when
+  /// `workingDirectory` is empty.
+  int workingDirectoryError = 0;
   /// The user the program acts as (its effective user ID); directories it owns are safe.
   uid_t user = 0;
   /// The user sudo runs the program for (SUDO_UID), whose directories are safe too; none when
   /// the program does not run under sudo.
   std::optional<uid_t> sudoUser;
+  /// Whether `group` is a user private group of `owner`: no member but `owner`, and the primary
+  /// group of no other user. Group write on a directory of `owner` is then no other user's.
+  /// Empty: no group is.
+  std::function<bool(gid_t group, uid_t owner)> privateGroup;
   /// Called once the document's directory is open and checked, before anything is made in it.
   /// Empty in the program; tests swap directories here to show that the write stays where the
   /// check was made.
@@ -41,34 +80,84 @@ struct WriteEnvironment {
 };
 
 /// The environment of this process: the system clock, the working directory, the effective user
-/// ID and SUDO_UID (when it is a number).
+/// ID, SUDO_UID (when it is a number) and the system's user and group database.
 WriteEnvironment processWriteEnvironment();
 
-/// Writes `layout` rendered with `data` to the document path derived from `outputPath` and the
-/// UTC time of `environment`, and sets `data.ArchiveDirectory` to the document's directory before
-/// rendering. The way from "/" to that directory is walked one directory at a time, each opened
-/// relative to the one before, so no path is looked up twice; symbolic links are followed by the
-/// walk itself. Every directory on the way must be safe: not writable by other users unless it
-/// is sticky, and owned by `environment.user`, root or `environment.sudoUser` (as must every link
-/// followed). Missing directories are made with ((0777 & ~umask) | 0700) & ~0002. The document
-/// (mode 0600 whatever the umask) is written to a new file in that directory, flushed to disk and
-/// renamed onto its name, replacing whatever is there (a symbolic link is replaced, not
-/// followed); the directory is flushed after. The document is rendered straight into that file,
-/// a few tens of kilobytes at a time. Signals that would end the process are held from the
-/// file's creation to its rename, and one that came meanwhile stops the rename, so the document
-/// appears only complete and no temporary file outlives the process. On any failure nothing it created
-/// in the directory stays and an existing document is left as it was. Prints nothing and never
-/// ends the process.
-WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath,
+/// Either a held location or why there is none (below).
+struct PreparedLocation;
+
+/// The directory a document will be written to, made and held open from before the first
+/// question, so nobody can take its name while the questions are answered. When it goes without
+/// a document written in it, the directories made for it are removed, if still empty; when the
+/// process ends without running destructors (a signal, a crash) a small process left behind for
+/// the purpose removes them.
+class OutputLocation {
+ public:
+  /// Removes the directories made for the document unless one was written.
+  ~OutputLocation();
+  /// Takes the other's directory and duties; the other is left with none.
+  OutputLocation(OutputLocation&&) noexcept = default;
+  OutputLocation& operator=(OutputLocation&&) = delete;
+
+  /// The directory as the walk reached it, links followed (the path failure lines name).
+  const std::string& path() const { return path_; }
+
+  /// A directory made for the document: the directory it was made in, held open, and its name.
+  struct Made {
+    posix::Descriptor parent;
+    std::string name;
+  };
+
+ private:
+  friend PreparedLocation prepareOutputLocation(std::string_view outputPath,
+                                                const WriteEnvironment& environment);
+  friend WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout,
+                                      OutputLocation& location,
+                                      const WriteEnvironment& environment);
+  OutputLocation() = default;
+  void keepMadeDirectories();
+
+  posix::Descriptor directory_;
+  std::string path_;
+  std::string absoluteOutput_;
+  std::vector<Made> made_;
+  // The pipe to the process that removes the directories made if this one ends first.
+  posix::Descriptor sweeper_;
+};
+
+/// Either a held location or why there is none.
+struct PreparedLocation {
+  /// The location, when the checks passed.
+  std::optional<OutputLocation> location;
+  /// Otherwise the failure, as the writer would report it.
+  WriteOutcome failure;
+};
+
+/// Prepares the document's directory for `outputPath`. The way from "/" to that directory is
+/// walked one directory at a time, each opened relative to the one before, so no path is looked
+/// up twice; symbolic links are followed by the walk itself (procfs links included). Every
+/// directory on the way must be safe: writable by no other user unless it is sticky (group write
+/// is accepted only from a user private group of the owner, never through an access control
+/// list), and owned by `environment.user`, root or `environment.sudoUser` (as must every link
+/// followed). Missing directories are made with ((0777 & ~umask) | 0700) & ~0022. The document's
+/// directory must be one the user can read and write. On failure nothing it made stays.
+PreparedLocation prepareOutputLocation(std::string_view outputPath,
+                                       const WriteEnvironment& environment);
+
+/// Writes `layout` rendered with `data` into `location`, under the name derived from the output
+/// path and the UTC time of `environment`, and sets `data.ArchiveDirectory` to the document's
+/// directory before rendering. The document (mode 0600 whatever the umask) is written to a new
+/// file in that directory, flushed to disk and renamed onto its name, replacing whatever is
+/// there (a symbolic link is replaced, not followed); the directory is flushed after. The
+/// document is rendered straight into that file, a few tens of kilobytes at a time. Signals that
+/// would end the process are held from the file's creation to its rename, and one that came
+/// meanwhile stops the rename, so the document appears only complete and no temporary file
+/// outlives the process. On any failure nothing it created in the directory stays and an
+/// existing document is left as it was. Prints nothing and never ends the process.
+WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
                              const WriteEnvironment& environment);
 
-/// writeConfigYAML in processWriteEnvironment().
-WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath);
-
-/// Checks, before any question is asked and without making anything, that writeConfigYAML can
-/// write for `outputPath`: the document's directory, or its nearest existing ancestor, is a
-/// directory the user can write (and the document's directory one it can read), and every
-/// directory on the way is safe. Returns the failure line writeConfigYAML would print for the
-/// same state, or an empty string. The document's own name holds the time of writing, so it is
-/// not checked.
-std::string checkOutputLocation(std::string_view outputPath, const WriteEnvironment& environment);
+/// prepareOutputLocation, then writeConfigYAML into the location, for a caller with no questions
+/// to ask in between.
+WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string_view outputPath,
+                             const WriteEnvironment& environment);

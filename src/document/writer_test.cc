@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The line the program prints for `outcome`, colour aside.
+std::string lineOf(const WriteOutcome& outcome) { return outcomeText(outcome) + "\n"; }
+
 using test_support::readFile;
 using test_support::TempDir;
 using test_support::writeFile;
@@ -61,6 +64,12 @@ class WriterTest : public testing::Test {
     return paths;
   }
 
+  // The failure line of the check before the first question; empty when it passed.
+  std::string refusal(const std::string& output) {
+    PreparedLocation prepared = prepareOutputLocation(output, environment_);
+    return prepared.location ? "" : lineOf(prepared.failure);
+  }
+
   static mode_t modeOf(const std::string& path) {
     struct stat status;
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
@@ -79,9 +88,10 @@ TEST_F(WriterTest, WritesTheDocumentAndReportsItsPath) {
 
   std::string directory = root_ + "/new/dir";
   std::string document = directory + "/config-" + kStamp + ".yaml";
-  EXPECT_TRUE(outcome.ok);
-  EXPECT_EQ(outcome.line, "\x1b[1;32mConfiguration YAML file generated successfully at '" +
-                              document + "'!\x1b[0m\n");
+  EXPECT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.path, document);
+  EXPECT_EQ(lineOf(outcome),
+            "Configuration YAML file generated successfully at '" + document + "'!\n");
   EXPECT_EQ(data.ArchiveDirectory, directory);
   EXPECT_EQ(readFile(document), renderDocument(data, eksLayout));
   EXPECT_EQ(names(directory), std::set<std::string>{"config-" + kStamp + ".yaml"});
@@ -98,7 +108,7 @@ TEST_F(WriterTest, WritesTheDocumentAndReportsItsPath) {
 TEST_F(WriterTest, FileOutputPathGetsTheTimestampBesideIt) {
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, gkeLayout, "archive.tar.gz", environment_);
-  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_EQ(data.ArchiveDirectory, root_);
   EXPECT_EQ(names(root_), std::set<std::string>{"archive.tar-" + kStamp + ".yaml"});
 }
@@ -108,11 +118,11 @@ TEST_F(WriterTest, RealClockAndWorkingDirectory) {
   fs::current_path(root_);
   std::time_t before = std::time(nullptr);
   ConfigData data = minimalRecord();
-  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "out.yml");
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "out.yml", processWriteEnvironment());
   std::time_t after = std::time(nullptr);
   fs::current_path(previous);
 
-  ASSERT_TRUE(outcome.ok) << outcome.line;
+  ASSERT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_EQ(data.ArchiveDirectory, root_);
   std::set<std::string> expected;
   for (std::time_t t = before; t <= after; ++t) {
@@ -125,16 +135,16 @@ TEST_F(WriterTest, RealClockAndWorkingDirectory) {
 
 TEST_F(WriterTest, WorkingDirectoryIsNeededOnlyForRelativePaths) {
   environment_.workingDirectory.clear();
-  environment_.workingDirectoryError = "getcwd: No such file or directory";
+  environment_.workingDirectoryError = ENOENT;
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "config.yaml", environment_);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.line,
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(lineOf(outcome),
             "Error determining absolute file path: getcwd: No such file or directory\n");
   EXPECT_EQ(data.ArchiveDirectory, "/home/op") << "untouched";
 
   outcome = writeConfigYAML(data, eksLayout, root_ + "/abs.yaml", environment_);
-  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_TRUE(fs::exists(root_ + "/abs-" + kStamp + ".yaml"));
 }
 
@@ -145,13 +155,13 @@ TEST_F(WriterTest, ReplacesAnExistingDocumentAndALinkWithoutFollowingIt) {
   ASSERT_EQ(symlink(victim.c_str(), document.c_str()), 0);
 
   ConfigData first = minimalRecord();
-  ASSERT_TRUE(writeConfigYAML(first, airgapLayout, "", environment_).ok);
+  ASSERT_TRUE(writeConfigYAML(first, airgapLayout, "", environment_).ok());
   EXPECT_FALSE(fs::is_symlink(document));
   EXPECT_EQ(readFile(victim), "precious\n");
 
   // A second run in the same second replaces the first document.
   ConfigData second = fullRecord();
-  ASSERT_TRUE(writeConfigYAML(second, airgapLayout, ".", environment_).ok);
+  ASSERT_TRUE(writeConfigYAML(second, airgapLayout, ".", environment_).ok());
   EXPECT_EQ(readFile(document), renderDocument(second, airgapLayout));
   EXPECT_EQ(names(root_), (std::set<std::string>{"config-" + kStamp + ".yaml", "victim"}));
 }
@@ -191,12 +201,20 @@ TEST_F(WriterTest, FailuresGiveOneLineAndLeaveNothingBehind) {
     std::set<std::string> before = stableNames(c.checkedDirectory);
     ConfigData data = minimalRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, c.output, environment_);
-    EXPECT_FALSE(outcome.ok) << c.output;
-    EXPECT_EQ(outcome.line.substr(0, c.line.size()), c.line) << c.output;
-    EXPECT_EQ(outcome.line.find('\n'), outcome.line.size() - 1) << "one line: " << outcome.line;
+    EXPECT_FALSE(outcome.ok()) << c.output;
+    EXPECT_EQ(lineOf(outcome).substr(0, c.line.size()), c.line) << c.output;
+    EXPECT_EQ(lineOf(outcome).find('\n'), lineOf(outcome).size() - 1)
+        << "one line: " << lineOf(outcome);
     EXPECT_EQ(stableNames(c.checkedDirectory), before) << c.output;
   }
   EXPECT_EQ(readFile(existing), "previous document\n");
+
+  ConfigData data = minimalRecord();
+  WriteOutcome outcome = writeConfigYAML(data, eksLayout, "notes/deeper/", environment_);
+  EXPECT_EQ(outcome.failed, WriteStep::kDirectory);
+  EXPECT_EQ(outcome.operation, "mkdir");
+  EXPECT_EQ(outcome.path, root_ + "/notes");
+  EXPECT_EQ(outcome.error, ENOTDIR);
 }
 
 TEST_F(WriterTest, PathsInItsLinesAreShownWithTheirControlsEscaped) {
@@ -204,11 +222,11 @@ TEST_F(WriterTest, PathsInItsLinesAreShownWithTheirControlsEscaped) {
   writeFile(root_ + "/file\x1b]0;t\x07", "a file, not a directory\n");
   ConfigData data = minimalRecord();
   WriteOutcome written = writeConfigYAML(data, eksLayout, "new\x1b[2J/", environment_);
-  EXPECT_EQ(written.line, "\x1b[1;32mConfiguration YAML file generated successfully at '" + root_ +
-                              "/new\\x1b[2J/config-" + kStamp + ".yaml'!\x1b[0m\n");
+  EXPECT_EQ(lineOf(written), "Configuration YAML file generated successfully at '" + root_ +
+                                 "/new\\x1b[2J/config-" + kStamp + ".yaml'!\n");
   EXPECT_TRUE(fs::exists(root_ + "/new\x1b[2J/config-" + kStamp + ".yaml"));
   WriteOutcome refused = writeConfigYAML(data, eksLayout, "file\x1b]0;t\x07/", environment_);
-  EXPECT_EQ(refused.line,
+  EXPECT_EQ(lineOf(refused),
             "Error creating directory: mkdir " + root_ + "/file\\x1b]0;t\\a: Not a directory\n");
 }
 
@@ -229,7 +247,7 @@ TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
     setrlimit(RLIMIT_FSIZE, &limit);
     ConfigData data = fullRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, root_, environment_);
-    std::string report = (outcome.ok ? "ok " : "failed ") + outcome.line;
+    std::string report = (outcome.ok() ? "ok " : "failed ") + lineOf(outcome);
     ssize_t ignored = write(pipeFds[1], report.data(), report.size());
     (void)ignored;
     _exit(0);
@@ -283,6 +301,20 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
          return base + "/link/";
        },
        "/open", " is writable by other users; choose a private directory"},
+      {"the document's directory writable by its group", false,
+       [](const std::string& base) {
+         fs::create_directory(base + "/shared");
+         chmod((base + "/shared").c_str(), 0770);
+         return base + "/shared/";
+       },
+       "/shared", " is writable by its group (gid @); choose a private directory"},
+      {"a setgid directory above it writable by its group", false,
+       [](const std::string& base) {
+         fs::create_directories(base + "/shared/mine");
+         chmod((base + "/shared").c_str(), 02775);
+         return base + "/shared/mine/new/";
+       },
+       "/shared", " is writable by its group (gid @); choose a private directory"},
       {"the document's directory owned by another user", true,
        [](const std::string& base) {
          fs::create_directory(base + "/theirs");
@@ -321,34 +353,52 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
     const std::string base = scratch.path.string();
     std::string output = c.make(base);
     std::vector<fs::path> before = listing(base);
-    std::string line = "Error creating directory: " + base + c.refused + c.problem + "\n";
+    std::string line = "Error creating directory: " + base + c.refused +
+                       test_support::replaceAll(c.problem, "@", std::to_string(getegid())) + "\n";
 
-    EXPECT_EQ(checkOutputLocation(output, environment_), line);
+    EXPECT_EQ(refusal(output), line);
     ConfigData data = minimalRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, output, environment_);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.line, line);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(lineOf(outcome), line);
     EXPECT_EQ(listing(base), before) << "nothing made";
   }
   if (!root) GTEST_SKIP() << "the cases of another user's directories need root";
 }
 
-TEST_F(WriterTest, AcceptsStickySharedDirectoriesAndTheSudoUsersOwn) {
+TEST_F(WriterTest, AcceptsStickySharedDirectoriesPrivateGroupsAndTheSudoUsersOwn) {
   // Like /tmp: every user may add names there, but only the owner of a name may replace it.
-  fs::create_directory(root_ + "/sticky");
-  chmod((root_ + "/sticky").c_str(), 01777);
-  ConfigData data = minimalRecord();
-  EXPECT_EQ(checkOutputLocation("sticky/", environment_), "");
-  EXPECT_TRUE(writeConfigYAML(data, eksLayout, "sticky/", environment_).ok);
-  EXPECT_EQ(checkOutputLocation("/tmp/", environment_), "");
+  for (const char* sticky : {"sticky-world", "sticky-group"}) {
+    fs::create_directory(root_ + "/" + sticky);
+  }
+  chmod((root_ + "/sticky-world").c_str(), 01777);
+  chmod((root_ + "/sticky-group").c_str(), 01770);
+  // Group write from a group that holds the owner alone is the owner's own.
+  fs::create_directory(root_ + "/private-group");
+  chmod((root_ + "/private-group").c_str(), 0775);
+  environment_.privateGroup = [](gid_t group, uid_t owner) {
+    return group == getegid() && owner == geteuid();
+  };
+  for (const char* output : {"sticky-world/", "sticky-group/", "private-group/", "/tmp/"}) {
+    SCOPED_TRACE(output);
+    EXPECT_EQ(refusal(output), "");
+    ConfigData data = minimalRecord();
+    EXPECT_TRUE(
+        writeConfigYAML(data, eksLayout, std::string(output) + "out.yaml", environment_).ok());
+  }
+  for (const char* directory : {"/sticky-world", "/sticky-group", "/private-group"}) {
+    EXPECT_EQ(names(root_ + directory), std::set<std::string>{"out-" + kStamp + ".yaml"});
+  }
+  fs::remove("/tmp/out-" + kStamp + ".yaml");
 
   if (geteuid() != 0) GTEST_SKIP() << "another user's directory needs root";
   fs::create_directory(root_ + "/operators");
   EXPECT_EQ(chown((root_ + "/operators").c_str(), kOtherUser, kOtherUser), 0);
   environment_.sudoUser = kOtherUser;
-  EXPECT_EQ(checkOutputLocation("operators/", environment_), "");
+  EXPECT_EQ(refusal("operators/"), "");
+  ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "operators/", environment_);
-  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_TRUE(fs::exists(root_ + "/operators/config-" + kStamp + ".yaml"));
 }
 
@@ -362,12 +412,12 @@ TEST_F(WriterTest, ADirectorySwappedAfterTheCheckDoesNotRedirectTheWrite) {
   };
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "box/", environment_);
-  EXPECT_TRUE(outcome.ok) << outcome.line;
+  EXPECT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_EQ(names(root_ + "/checked"), std::set<std::string>{"config-" + kStamp + ".yaml"});
   EXPECT_TRUE(names(root_ + "/elsewhere").empty());
 }
 
-TEST_F(WriterTest, TheCheckBeforehandMakesNothingAndNamesWhatTheWriterWouldRefuse) {
+TEST_F(WriterTest, TheCheckBeforehandRefusesWithTheWritersLineAndMakesNothingThen) {
   writeFile(root_ + "/notes", "a file, not a directory\n");
   fs::create_directory(root_ + "/dangling");
   fs::create_directory_symlink(root_ + "/missing", root_ + "/dangling/link");
@@ -375,7 +425,6 @@ TEST_F(WriterTest, TheCheckBeforehandMakesNothingAndNamesWhatTheWriterWouldRefus
     std::string output;
     std::string line;
   } cases[] = {
-      {"new/deeper/out.yaml", ""},
       {"notes", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
       {"notes/deeper/", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
       // A link leads to what exists; the writer makes nothing at its target.
@@ -384,18 +433,68 @@ TEST_F(WriterTest, TheCheckBeforehandMakesNothingAndNamesWhatTheWriterWouldRefus
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
-    std::set<std::string> before = names(root_);
-    EXPECT_EQ(checkOutputLocation(c.output, environment_), c.line);
-    EXPECT_EQ(names(root_), before);
-    if (c.line.empty()) continue;
-    ConfigData data = minimalRecord();
-    EXPECT_EQ(writeConfigYAML(data, eksLayout, c.output, environment_).line, c.line);
-    EXPECT_EQ(names(root_), before);
+    std::vector<fs::path> before = listing(root_);
+    PreparedLocation prepared = prepareOutputLocation(c.output, environment_);
+    EXPECT_FALSE(prepared.location.has_value());
+    EXPECT_EQ(lineOf(prepared.failure), c.line);
+    EXPECT_EQ(listing(root_), before);
   }
   environment_.workingDirectory.clear();
-  environment_.workingDirectoryError = "getcwd: No such file or directory";
-  EXPECT_EQ(checkOutputLocation("config.yaml", environment_),
+  environment_.workingDirectoryError = ENOENT;
+  EXPECT_EQ(refusal("config.yaml"),
             "Error determining absolute file path: getcwd: No such file or directory\n");
+}
+
+TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutADocument) {
+  fs::create_directory(root_ + "/kept");
+  {
+    PreparedLocation prepared = prepareOutputLocation("kept/new/deeper/out.yaml", environment_);
+    ASSERT_TRUE(prepared.location) << lineOf(prepared.failure);
+    EXPECT_EQ(prepared.location->path(), root_ + "/kept/new/deeper");
+    EXPECT_EQ(modeOf(root_ + "/kept/new/deeper"), 0755u);
+  }
+  EXPECT_EQ(names(root_ + "/kept"), std::set<std::string>{}) << "made, and taken back";
+
+  {
+    PreparedLocation prepared = prepareOutputLocation("kept/new/deeper/", environment_);
+    ASSERT_TRUE(prepared.location) << lineOf(prepared.failure);
+    writeFile(root_ + "/kept/new/other", "somebody's file\n");
+  }
+  EXPECT_EQ(names(root_ + "/kept/new"), std::set<std::string>{"other"})
+      << "a directory that is no longer empty stays";
+  fs::remove_all(root_ + "/kept/new");
+
+  {
+    PreparedLocation prepared = prepareOutputLocation("kept/new/", environment_);
+    ASSERT_TRUE(prepared.location) << lineOf(prepared.failure);
+    ConfigData data = minimalRecord();
+    ASSERT_TRUE(writeConfigYAML(data, eksLayout, *prepared.location, environment_).ok());
+  }
+  EXPECT_EQ(names(root_ + "/kept/new"), std::set<std::string>{"config-" + kStamp + ".yaml"});
+}
+
+TEST_F(WriterTest, AProcessThatEndsWithoutDestructorsHasItsDirectoriesTakenBack) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    PreparedLocation prepared = prepareOutputLocation("made/in/turn/", environment_);
+    char made = prepared.location && fs::is_directory(root_ + "/made/in/turn") ? 'y' : 'n';
+    ssize_t ignored = write(pipeFds[1], &made, 1);
+    (void)ignored;
+    // As SIGKILL, or the terminal's handlers re-raising Ctrl-C, would end it.
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  char made = 0;
+  ASSERT_EQ(read(pipeFds[0], &made, 1), 1);
+  close(pipeFds[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(made, 'y');
+  for (int waited = 0; waited < 500 && fs::exists(root_ + "/made"); ++waited) usleep(10'000);
+  EXPECT_FALSE(fs::exists(root_ + "/made"));
 }
 
 TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {
@@ -416,7 +515,7 @@ TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {
     raise(SIGTERM);
     ConfigData data = fullRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, root_, environment_);
-    ssize_t ignored = write(pipeFds[1], outcome.line.data(), outcome.line.size());
+    ssize_t ignored = write(pipeFds[1], lineOf(outcome).data(), lineOf(outcome).size());
     (void)ignored;
     _exit(0);
   }
@@ -433,8 +532,8 @@ TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {
   EXPECT_EQ(names(root_), std::set<std::string>{"config-" + kStamp + ".yaml"});
 }
 
-// The document is 0600 and new directories follow ((0777 & ~umask) | 0700) & ~0002 under any
-// umask: the owner can always enter and write, and no directory is writable by every user.
+// The document is 0600 and new directories follow ((0777 & ~umask) | 0700) & ~0022 under any
+// umask: the owner can always enter and write, and no other user can write.
 struct UmaskCase {
   mode_t mask;
   mode_t directoryMode;
@@ -446,7 +545,7 @@ TEST_P(WriterUmaskTest, DocumentIsPrivateAndDirectoriesFollowTheRule) {
   umask(GetParam().mask);
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "made/in/turn/", environment_);
-  ASSERT_TRUE(outcome.ok) << outcome.line;
+  ASSERT_TRUE(outcome.ok()) << lineOf(outcome);
   EXPECT_EQ(modeOf(root_ + "/made/in/turn/config-" + kStamp + ".yaml"), 0600u);
   for (const char* directory : {"/made", "/made/in", "/made/in/turn"}) {
     EXPECT_EQ(modeOf(root_ + directory), GetParam().directoryMode) << directory;
@@ -456,8 +555,8 @@ TEST_P(WriterUmaskTest, DocumentIsPrivateAndDirectoriesFollowTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(Masks, WriterUmaskTest,
                          testing::Values(UmaskCase{0277, 0700}, UmaskCase{0777, 0700},
-                                         UmaskCase{0000, 0775}, UmaskCase{0022, 0755},
-                                         UmaskCase{0027, 0750}, UmaskCase{0002, 0775}),
+                                         UmaskCase{0000, 0755}, UmaskCase{0022, 0755},
+                                         UmaskCase{0027, 0750}, UmaskCase{0002, 0755}),
                          [](const testing::TestParamInfo<UmaskCase>& info) {
                            char name[16];
                            std::snprintf(name, sizeof name, "Umask%04o", info.param.mask);

@@ -1,7 +1,6 @@
 #include "interview/baremetal.h"
 
 #include "console/prompts.h"
-#include "document/layouts.h"
 #include "interview/steps.h"
 
 ConfigData askBaremetal(Console& console, const InterviewFlags& flags) {
@@ -22,9 +21,4 @@ ConfigData askBaremetal(Console& console, const InterviewFlags& flags) {
     askPodTolerations(console, Platform::kAirgap, data);
   }
   return data;
-}
-
-int baremetalYAML(Console& console, const InterviewFlags& flags) {
-  ConfigData data = askBaremetal(console, flags);
-  return writeDocument(console, data, airgapLayout, flags);
 }

@@ -5,7 +5,6 @@
 
 #include "console/pattern_prompts.h"
 #include "console/prompts.h"
-#include "document/layouts.h"
 #include "interview/steps.h"
 
 namespace {
@@ -165,9 +164,4 @@ ConfigData askEKS(Console& console, const InterviewFlags& flags) {
     askEAASAndAMP(console, data);
   }
   return data;
-}
-
-int eksYAML(Console& console, const InterviewFlags& flags) {
-  ConfigData data = askEKS(console, flags);
-  return writeDocument(console, data, eksLayout, flags);
 }

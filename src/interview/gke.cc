@@ -2,7 +2,6 @@
 
 #include "console/pattern_prompts.h"
 #include "console/prompts.h"
-#include "document/layouts.h"
 #include "interview/steps.h"
 
 ConfigData askGKE(Console& console, const InterviewFlags& flags) {
@@ -31,9 +30,4 @@ ConfigData askGKE(Console& console, const InterviewFlags& flags) {
     askPodTolerations(console, Platform::kGKE, data);
   }
   return data;
-}
-
-int gkeYAML(Console& console, const InterviewFlags& flags) {
-  ConfigData data = askGKE(console, flags);
-  return writeDocument(console, data, gkeLayout, flags);
 }

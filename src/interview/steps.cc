@@ -6,7 +6,6 @@
 #include "console/certificate_prompts.h"
 #include "console/pattern_prompts.h"
 #include "console/prompts.h"
-#include "document/writer.h"
 #include "pki/base64.h"
 #include "settings/settings.h"
 #include "text/case_fold.h"
@@ -410,11 +409,4 @@ void askPodTolerations(Console& console, Platform platform, ConfigData& data) {
     }
     data.Tolerations.push_back(std::move(toleration));
   }
-}
-
-int writeDocument(Console& console, ConfigData& data, const Layout& layout,
-                  const InterviewFlags& flags) {
-  WriteOutcome outcome = writeConfigYAML(data, layout, flags.outputPath);
-  console.print(outcome.line);
-  return outcome.ok ? 0 : 2;
 }

@@ -8,7 +8,6 @@
 
 #include "console/console.h"
 #include "document/config_data.h"
-#include "document/layouts.h"
 #include "interview/flags.h"
 
 /// The platform an interview is for; the shared steps differ between them in a few texts, help
@@ -71,9 +70,3 @@ void askNamespaceLabels(Console& console, ConfigData& data);
 /// The pod tolerations, with case-sensitive operator and effect loops. Counts as in
 /// askNamespaceLabels.
 void askPodTolerations(Console& console, Platform platform, ConfigData& data);
-
-/// The end of every interview: writes `data` through `layout` to the path derived from
-/// `flags.outputPath`, prints the writer's one line, and returns the exit status: 0 when the
-/// document was written, 2 when it could not be.
-int writeDocument(Console& console, ConfigData& data, const Layout& layout,
-                  const InterviewFlags& flags);

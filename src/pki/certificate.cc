@@ -1,13 +1,16 @@
 #include "pki/certificate.h"
 
 #include <arpa/inet.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "pki/base64.h"
 #include "pki/openssl_init.h"
@@ -152,6 +155,56 @@ bool isAuthorityError(int error) {
   }
 }
 
+/// Whether `fqdn` lies in the DNS subtree `base`, as OpenSSL matches a DNS name to a name
+/// constraint: an empty base holds every name; otherwise the name ends with the base, without
+/// regard to ASCII case, at a label boundary (or the base itself starts with ".").
+bool inSubtree(std::string_view fqdn, std::string_view base) {
+  if (base.empty()) return true;
+  if (fqdn.size() < base.size()) return false;
+  std::string_view end = fqdn.substr(fqdn.size() - base.size());
+  if (fqdn.size() > base.size() && base.front() != '.' &&
+      fqdn[fqdn.size() - base.size() - 1] != '.') {
+    return false;
+  }
+  return OPENSSL_strncasecmp(end.data(), base.data(), base.size()) == 0;
+}
+
+/// Whether `fqdn` matches a DNS subtree among `subtrees`; sets `*any` when there is one at all.
+bool inDnsSubtrees(std::string_view fqdn, const STACK_OF(GENERAL_SUBTREE) * subtrees, bool* any) {
+  *any = false;
+  for (int i = 0; i < sk_GENERAL_SUBTREE_num(subtrees); ++i) {
+    const GENERAL_NAME* base = sk_GENERAL_SUBTREE_value(subtrees, i)->base;
+    if (base->type != GEN_DNS) continue;
+    *any = true;
+    std::string_view text(reinterpret_cast<const char*>(ASN1_STRING_get0_data(base->d.dNSName)),
+                          ASN1_STRING_length(base->d.dNSName));
+    if (inSubtree(fqdn, text)) return true;
+  }
+  return false;
+}
+
+/// The name constraints of the authorities on `chain` applied to `fqdn` itself, from the top of
+/// the chain down, each authority's permitted subtrees before its excluded ones: the verifier
+/// applies them to the certificate's names only, and a wildcard name may stand for a host that
+/// an authority excludes.
+int checkNameConstraints(STACK_OF(X509) * chain, std::string_view fqdn) {
+  for (int i = sk_X509_num(chain) - 1; i >= 1; --i) {
+    auto* constraints = static_cast<NAME_CONSTRAINTS*>(
+        X509_get_ext_d2i(sk_X509_value(chain, i), NID_name_constraints, nullptr, nullptr));
+    if (constraints == nullptr) continue;
+    bool any = false;
+    int error = X509_V_OK;
+    if (!inDnsSubtrees(fqdn, constraints->permittedSubtrees, &any) && any) {
+      error = X509_V_ERR_PERMITTED_VIOLATION;
+    } else if (inDnsSubtrees(fqdn, constraints->excludedSubtrees, &any)) {
+      error = X509_V_ERR_EXCLUDED_VIOLATION;
+    }
+    NAME_CONSTRAINTS_free(constraints);
+    if (error != X509_V_OK) return error;
+  }
+  return X509_V_OK;
+}
+
 /// True when `cert` lists no extended key usages, or lists server authentication or any usage.
 bool allowsServerAuth(X509* cert) {
   if ((X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) == 0) return true;
@@ -159,8 +212,10 @@ bool allowsServerAuth(X509* cert) {
 }
 
 /// Chain building and the checks of the chain found, as the verifier's error code. The
-/// certificate's own checks have passed already and the host name is not asked for again.
-int verifyChain(X509_STORE* store, X509* cert) {
+/// certificate's own checks have passed already and the host name is not asked for again; a
+/// `wildcardMatch` (the FQDN a wildcard name stood for) must satisfy the chain's name
+/// constraints itself.
+int verifyChain(X509_STORE* store, X509* cert, std::optional<std::string_view> wildcardMatch) {
   std::unique_ptr<X509_STORE_CTX, StoreContextFree> context(X509_STORE_CTX_new());
   if (context == nullptr || X509_STORE_CTX_init(context.get(), store, cert, nullptr) != 1) {
     return X509_V_ERR_OUT_OF_MEM;
@@ -188,6 +243,7 @@ int verifyChain(X509_STORE* store, X509* cert) {
   for (int i = 0; i < sk_X509_num(chain); ++i) {
     if (!allowsServerAuth(sk_X509_value(chain, i))) return X509_V_ERR_INVALID_PURPOSE;
   }
+  if (error == X509_V_OK && wildcardMatch) error = checkNameConstraints(chain, *wildcardMatch);
   return error;
 }
 
@@ -195,17 +251,36 @@ CertificateCheck failed(int error) {
   return {CertificateVerdict::kFailed, {}, X509_verify_cert_error_string(error)};
 }
 
+/// Whether one of `dnsNames` is `fqdn` itself, without regard to ASCII case.
+bool namedExactly(const std::vector<std::string>& dnsNames, std::string_view fqdn) {
+  return std::any_of(dnsNames.begin(), dnsNames.end(), [fqdn](const std::string& name) {
+    return name.size() == fqdn.size() &&
+           OPENSSL_strncasecmp(name.data(), fqdn.data(), fqdn.size()) == 0;
+  });
+}
+
 CertificateCheck verify(X509* cert, std::string_view fqdn) {
   if (int error = checkItself(cert); error != X509_V_OK) return failed(error);
-  if (!namesHost(cert, fqdn)) {
+  std::optional<std::string_view> wildcardMatch;
+  if (namesHost(cert, fqdn)) {
+    // An IP address is matched exactly; a host name may have matched through a wildcard.
+    unsigned char address[16];
+    std::string host(fqdn);
+    bool isAddress = inet_pton(AF_INET, host.c_str(), address) == 1 ||
+                     inet_pton(AF_INET6, host.c_str(), address) == 1;
+    if (!isAddress && !namedExactly(dnsNamesOf(cert), fqdn)) wildcardMatch = fqdn;
+  } else {
     std::vector<std::string> names = dnsNamesOf(cert);
     if (!isValidWildcard(names, fqdn)) {
       return {CertificateVerdict::kHostNameMismatch, std::move(names), {}};
     }
+    wildcardMatch = fqdn;
   }
   TrustStore& trust = trustStore();
-  int error = verifyChain(trust.store(), cert);
-  if (isAuthorityError(error) && trust.addBundle()) error = verifyChain(trust.store(), cert);
+  int error = verifyChain(trust.store(), cert, wildcardMatch);
+  if (isAuthorityError(error) && trust.addBundle()) {
+    error = verifyChain(trust.store(), cert, wildcardMatch);
+  }
   if (error == X509_V_OK) return {};
   if (isAuthorityError(error)) return {CertificateVerdict::kUnknownAuthority, {}, {}};
   return failed(error);

@@ -42,6 +42,9 @@ struct CertificateCheck {
 /// play no part); and the certificate-policy rules with anyPolicy as the initial policy set.
 /// When the host name fails, a DNS name "*.B" with B not empty still stands in for it if `fqdn`
 /// is B or ends with "." and B, byte for byte; the chain and usage checks are made all the same.
+/// When `fqdn` matched through a wildcard (or that fallback), `fqdn` itself must also lie in
+/// the permitted and outside the excluded DNS subtrees of every authority on the chain, or the
+/// check fails as the verifier's own name-constraint checks fail.
 /// The trusted certificates are OpenSSL's default locations (honouring SSL_CERT_DIR and
 /// SSL_CERT_FILE), read at the first verification and kept for the run; the hashed directory is
 /// asked first, and the bundle file is read only when it lacks an issuer.

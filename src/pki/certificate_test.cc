@@ -324,4 +324,45 @@ TEST_F(CheckCertificate, AcceptsWhatTheExtendedKeyUsageAndPoliciesAllow) {
   }
 }
 
+TEST_F(CheckCertificate, AWildcardMatchMustSatisfyTheChainsNameConstraints) {
+  // The verifier checks the certificate's names against the constraints; "*.example.com" lies
+  // inside the permitted subtree and outside the excluded one, whatever host it stands for.
+  struct Case {
+    std::vector<std::string> dnsNames;
+    const char* fqdn;
+    CertificateVerdict verdict;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {{"*.example.com"},
+       "bar.example.com",
+       CertificateVerdict::kFailed,
+       "excluded subtree violation"},
+      {{"*.example.com"},
+       "BAR.Example.COM",
+       CertificateVerdict::kFailed,
+       "excluded subtree violation"},
+      // Matched by the whole-label fallback, not by the host-name rules.
+      {{"*.example.com"},
+       "ctl.bar.example.com",
+       CertificateVerdict::kFailed,
+       "excluded subtree violation"},
+      {{"*.example.com"}, "ctl.example.com", CertificateVerdict::kAccepted, ""},
+      {{"*.example.com"}, "ctl.abar.example.com", CertificateVerdict::kAccepted, ""},
+      // Named outright, the verifier's own check refuses it with the same line.
+      {{"bar.example.com"},
+       "bar.example.com",
+       CertificateVerdict::kFailed,
+       "excluded subtree violation"},
+      {{"ctl.example.com"}, "ctl.example.com", CertificateVerdict::kAccepted, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fqdn);
+    CertificateCheck check =
+        checkCertificate(answer(server(c.dnsNames), &trust_.constrainedIntermediate), c.fqdn);
+    EXPECT_EQ(check.verdict, c.verdict) << check.failure;
+    EXPECT_EQ(check.failure, c.failure);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "pki/pem.h"
 
 #include "pki/base64.h"
+#include "posix/wipe.h"
 
 namespace {
 
@@ -46,7 +47,12 @@ bool isBodyChar(char c) {
 std::optional<std::string> readBlock(LineCursor cursor, std::string_view label) {
   std::string_view line;
   bool inHeaders = true;
+  // The body may be a private key's: each buffer it outgrows is wiped, and so is the last.
   std::string body;
+  struct Wiped {
+    std::string& text;
+    ~Wiped() { posix::wipe(text); }
+  } wiped{body};
   while (cursor.next(&line)) {
     if (line.empty()) continue;
     if (inHeaders && !line.starts_with("-") && line.find(':') != std::string_view::npos) continue;
@@ -58,6 +64,13 @@ std::optional<std::string> readBlock(LineCursor cursor, std::string_view label) 
     for (char c : line) {
       if (c == ' ' || c == '\t') continue;
       if (!isBodyChar(c)) return std::nullopt;
+      if (body.size() == body.capacity()) {
+        std::string larger;
+        larger.reserve(2 * body.capacity());
+        larger = body;
+        posix::wipe(body);
+        body = std::move(larger);
+      }
       body.push_back(c);
     }
   }

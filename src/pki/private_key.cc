@@ -16,6 +16,7 @@
 #include "pki/base64.h"
 #include "pki/openssl_init.h"
 #include "pki/pem.h"
+#include "posix/wipe.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ bool isCurve25519Key(std::string_view der) {
   ASN1_OCTET_STRING* octets =
       decodeWhole<ASN1_OCTET_STRING>(der, d2i_ASN1_OCTET_STRING, ASN1_OCTET_STRING_free);
   bool accepted = octets != nullptr && ASN1_STRING_length(octets) == 32;
-  ASN1_OCTET_STRING_free(octets);
+  ASN1_STRING_clear_free(octets);
   return accepted;
 }
 
@@ -127,13 +128,18 @@ bool isPkcs8(std::string_view der) {
   return accepted;
 }
 
+// The key's PEM text and its DER bytes are the key itself: they are wiped before their memory is
+// given back. OpenSSL's own key structures clear theirs when freed.
 KeyCheck checkDecoded(std::string_view answer) {
   std::optional<std::string> pemText = decodeBase64(answer);
   if (!pemText) return KeyCheck::kBadBase64;
   std::optional<std::string> der = firstPemBlock(*pemText);
+  posix::wipe(*pemText);
   if (!der) return KeyCheck::kNoPemBlock;
-  if (isPkcs1Rsa(*der) || isPkcs8(*der) || isSec1Ec(*der)) return KeyCheck::kAccepted;
-  return KeyCheck::kNotPrivateKey;
+  KeyCheck check = isPkcs1Rsa(*der) || isPkcs8(*der) || isSec1Ec(*der) ? KeyCheck::kAccepted
+                                                                       : KeyCheck::kNotPrivateKey;
+  posix::wipe(*der);
+  return check;
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // The output location is checked before the first question: a location the writer would refuse
-// ends the run at once with the writer's own line and status 2, no prompt shown and nothing made.
-// The directories of another user are those of a user with no account here, made by the test
-// (as root) or taken on with setpriv.
+// ends the run at once with the writer's own line and status 2, no prompt shown and nothing made;
+// one it accepts is made then and held, so nobody can take it while the questions are answered,
+// and taken back when the run ends without a document. The directories of another user are those
+// of a user with no account here, made by the test (as root) or taken on with setpriv. The same
+// user reads what the process shows the others while it waits at a question: its command line,
+// and (running as that user) whether its memory and environment are its own.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +46,10 @@ using test_support::TerminalSession;
 
 constexpr uid_t kOtherUser = 12345;
 constexpr uid_t kThirdUser = 23456;
+// A group with no entry here, which the other user is given.
+constexpr gid_t kSharedGroup = 4242;
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
+constexpr char kSetfacl[] = "/usr/bin/setfacl";
 
 std::vector<fs::path> listing(const fs::path& directory) {
   std::vector<fs::path> paths = everythingUnder(directory);
@@ -72,9 +82,52 @@ void giveTo(const fs::path& path, uid_t user) {
   ASSERT_EQ(chown(path.c_str(), user, user), 0) << path;
 }
 
+// `path`, root's, with `mode` and the group `group`.
+void makeShared(const fs::path& path, mode_t mode, gid_t group) {
+  fs::create_directories(path);
+  EXPECT_EQ(chown(path.c_str(), 0, group), 0) << path;
+  EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+// Runs `command` as the other user, in the shared group too; what it printed and its status.
+Ending asOtherUser(std::vector<std::string> command) {
+  std::string id = std::to_string(kOtherUser);
+  std::vector<std::string> args = {"--reuid=" + id, "--regid=" + id,
+                                   "--groups=" + std::to_string(kSharedGroup)};
+  args.insert(args.end(), command.begin(), command.end());
+  return run({.args = std::move(args), .program = kSetpriv});
+}
+
+// The program on a terminal of its own, run as `user` under the umask `mask`.
+std::unique_ptr<TerminalSession> onTerminal(std::vector<std::string> args, uid_t user = 0,
+                                            mode_t mask = 022) {
+  args.insert(args.begin(), kProgram);
+  std::vector<std::string> environment = test_support::environmentWith({"TERM=xterm"});
+  return std::make_unique<TerminalSession>([args, environment, user, mask]() mutable {
+    umask(mask);
+    if (user != 0 && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
+                      setresuid(user, user, user) != 0)) {
+      return 125;
+    }
+    std::vector<char*> argv = test_support::execArguments(args);
+    std::vector<char*> envp = test_support::execArguments(environment);
+    execve(argv[0], argv.data(), envp.data());
+    return 127;
+  });
+}
+
+// Whether `path` is gone within five seconds: what a signal leaves is taken away by another
+// process just after.
+bool goneSoon(const fs::path& path) {
+  for (int waited = 0; waited < 500 && fs::exists(path); ++waited) usleep(10'000);
+  return !fs::exists(path);
+}
+
+bool skipWithoutSetpriv() { return geteuid() != 0 || access(kSetpriv, X_OK) != 0; }
+
 TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
-  if (geteuid() != 0) GTEST_SKIP() << "directories of another user need root";
-  if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+  if (skipWithoutSetpriv()) GTEST_SKIP() << "needs root and setpriv (util-linux)";
+  if (access(kSetfacl, X_OK) != 0) GTEST_SKIP() << "setfacl (acl) is not installed";
   struct Case {
     const char* name;
     // Makes the location under `base`; returns the output path.
@@ -102,6 +155,32 @@ TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
          return (base / "link" / "out.yaml").string();
        },
        "Error creating directory: @/open is writable by other users; choose a private directory\n"},
+      {"a directory its group can write",
+       [](const fs::path& base) {
+         makeShared(base / "shared", 0775, kSharedGroup);
+         return (base / "shared").string() + "/";
+       },
+       "Error creating directory: @/shared is writable by its group (gid 4242); choose a "
+       "private directory\n"},
+      {"a setgid directory its group can write, above the document's",
+       [](const fs::path& base) {
+         makeShared(base / "shared", 02775, kSharedGroup);
+         return (base / "shared" / "new").string() + "/";
+       },
+       "Error creating directory: @/shared is writable by its group (gid 4242); choose a "
+       "private directory\n"},
+      {"a directory an access control list lets another user write",
+       [](const fs::path& base) {
+         // Owner and group root, a user private group: only the list's entry gives access.
+         makeShared(base / "granted", 0755, 0);
+         EXPECT_EQ(
+             run({.args = {"-m", "u:12345:rwx", (base / "granted").string()}, .program = kSetfacl})
+                 .status,
+             0);
+         return (base / "granted").string() + "/";
+       },
+       "Error creating directory: @/granted is writable by other users through its access "
+       "control list; choose a private directory\n"},
       {"a directory of another user",
        [](const fs::path& base) {
          giveTo(base / "theirs", kOtherUser);
@@ -189,6 +268,143 @@ TEST(OutputLocation, AtATerminalTheLineComesBeforeAnyPrompt) {
             test_support::onScreen("Error creating directory: " + (dir.path / "open").string() +
                                    " is writable by other users; choose a private directory\n"));
   EXPECT_TRUE(terminal.lineModeWithEcho());
+}
+
+TEST(OutputLocation, SharedDirectoriesNoOtherUserCanReplaceInAreAccepted) {
+  if (geteuid() != 0) GTEST_SKIP() << "root's shared directories need root";
+  const Script& s = script("baremetal_declined");
+  struct Case {
+    const char* name;
+    mode_t mode;
+    gid_t group;
+  } cases[] = {
+      {"sticky, every user may write", 01777, 0},
+      {"sticky, its group may write", 01775, kSharedGroup},
+      // root's group holds root alone here, as a user private group holds its user.
+      {"its group may write, a user private group", 0775, 0},
+  };
+  ASSERT_EQ(getgrgid(0)->gr_mem[0], nullptr) << "the group root has members here";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path shared = dir.path / "shared";
+    makeShared(shared, c.mode, c.group);
+    Ending ending = run(declinedRun(dir.path, shared.string() + "/"));
+    EXPECT_EQ(ending.status, 0) << ending.out;
+    std::vector<fs::path> written = everythingUnder(shared);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(test_support::readFile(written[0]), expectedDocument(s, shared.string()));
+  }
+}
+
+TEST(OutputLocation, AProcfsLinkIsFollowed) {
+  const Script& s = script("baremetal_declined");
+  TempDir dir;
+  Ending ending = run(declinedRun(dir.path, "/proc/self/cwd/out/"));
+  EXPECT_EQ(ending.status, 0) << ending.out;
+  std::vector<fs::path> written = everythingUnder(dir.path / "out");
+  ASSERT_EQ(written.size(), 1u) << ending.out;
+  EXPECT_EQ(test_support::readFile(written[0]), expectedDocument(s, "/proc/self/cwd/out"));
+}
+
+// A shared directory like /tmp, where the other user may make names, with the document's directory
+// still to be made in it.
+class MadeBeforeTheFirstQuestion : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (skipWithoutSetpriv()) GTEST_SKIP() << "needs root and setpriv (util-linux)";
+    chmod(dir_.path.c_str(), 0755);
+    makeShared(shared_, 01777, 0);
+    // A group-writable directory is what this umask made before.
+    terminal_ = onTerminal(commandLine(script_, out_.string() + "/"), 0, 002);
+    ASSERT_TRUE(terminal_->started());
+    ASSERT_TRUE(terminal_->readUntil(kFqdnPrompt)) << terminal_->output;
+  }
+
+  const Script& script_ = script("baremetal_declined");
+  TempDir dir_;
+  const fs::path shared_ = dir_.path / "shared";
+  const fs::path out_ = shared_ / "out";
+  std::unique_ptr<TerminalSession> terminal_;
+};
+
+TEST_F(MadeBeforeTheFirstQuestion, SoNobodyCanTakeItMeanwhile) {
+  struct stat status;
+  ASSERT_EQ(stat(out_.c_str(), &status), 0) << "not made before the first question";
+  EXPECT_EQ(status.st_uid, 0u);
+  EXPECT_EQ(status.st_mode & 07777, 0755u);
+  // What the other user did before: make the directory, to own it when the document comes.
+  Ending squat = asOtherUser({"mkdir", out_.string()});
+  EXPECT_NE(squat.status, 0);
+
+  for (const std::string& answer : answers(script_)) terminal_->type(answer + "\r");
+  int ended = terminal_->finish();
+  EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << terminal_->output;
+  std::vector<fs::path> written = everythingUnder(out_);
+  ASSERT_EQ(written.size(), 1u) << terminal_->output;
+  EXPECT_EQ(test_support::readFile(written[0]), expectedDocument(script_, out_.string()));
+}
+
+TEST_F(MadeBeforeTheFirstQuestion, AndTakenBackAfterCtrlC) {
+  ASSERT_TRUE(fs::is_directory(out_)) << "not made before the first question";
+  terminal_->type("ctl.exa");
+  terminal_->type(std::string(1, static_cast<char>(terminal_->initialSettings().c_cc[VINTR])));
+  int ended = terminal_->finish();
+  EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGINT) << ended;
+  EXPECT_TRUE(goneSoon(out_));
+  EXPECT_TRUE(everythingUnder(shared_).empty());
+}
+
+TEST(WhileWaitingAtAQuestion, TheCommandLineShowsNoPassword) {
+  if (skipWithoutSetpriv()) GTEST_SKIP() << "needs root and setpriv (util-linux)";
+  TempDir dir;
+  const fs::path out = dir.path / "out";
+  std::unique_ptr<TerminalSession> terminal = onTerminal(
+      {"baremetal", "--password=FirstPassword", "-o", out.string(), "--password", "TopSecretPw"});
+  ASSERT_TRUE(terminal->started());
+  ASSERT_TRUE(terminal->readUntil(kFqdnPrompt)) << terminal->output;
+
+  Ending cmdline = asOtherUser({"cat", "/proc/" + std::to_string(terminal->pid()) + "/cmdline"});
+  EXPECT_EQ(cmdline.status, 0);
+  std::string shown = test_support::replaceAll(cmdline.out, std::string(1, '\0'), " ");
+  EXPECT_NE(shown.find("baremetal --password=xxxxxxxxxxxxx -o"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("--password xxxxxxxxxxx "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Password"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("TopSecret"), std::string::npos) << shown;
+
+  terminal->type("ctl.example.com\r");
+  terminal->type("no\r");
+  int ended = terminal->finish();
+  EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << terminal->output;
+  std::vector<fs::path> written = everythingUnder(out);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_NE(test_support::readFile(written[0]).find("VG9wU2VjcmV0UHc="), std::string::npos)
+      << "the password given is still the one used";
+}
+
+TEST(WhileWaitingAtAQuestion, TheProcessIsNotDumpable) {
+  if (skipWithoutSetpriv()) GTEST_SKIP() << "needs root and setpriv (util-linux)";
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  const fs::path theirs = dir.path / "theirs";
+  giveTo(theirs, kOtherUser);
+  std::unique_ptr<TerminalSession> terminal =
+      onTerminal({"baremetal", "-o", theirs.string() + "/"}, kOtherUser);
+  ASSERT_TRUE(terminal->started());
+  ASSERT_TRUE(terminal->readUntil(kFqdnPrompt)) << terminal->output;
+
+  // The entries of a process that is not dumpable belong to root (all but its directory, which
+  // keeps its user's ID for ps), so a process of the same user may not read its environment,
+  // nor trace it or read its memory.
+  const std::string proc = "/proc/" + std::to_string(terminal->pid());
+  struct stat status;
+  ASSERT_EQ(stat((proc + "/environ").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u);
+  Ending environ = asOtherUser({"cat", proc + "/environ"});
+  EXPECT_NE(environ.status, 0);
+  EXPECT_EQ(environ.out, "");
+  terminal->sendSignal(SIGTERM);
+  EXPECT_NE(terminal->finish(), -1);
 }
 
 }  // namespace

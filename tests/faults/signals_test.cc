@@ -1,11 +1,12 @@
 // Signals in a pseudo-terminal: SIGINT typed as the interrupt key and SIGTERM sent by another
 // process, at a normal prompt and at the password prompt (where echo is off). The program ends by
 // that signal, the terminal's settings are what they were before it started, and no document
-// exists.
+// or directory made for it stays.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -74,6 +75,11 @@ TEST_P(Signals, EndTheProgramAndLeaveTheTerminalAsItWas) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), c.signal);
   EXPECT_TRUE(sameSettings(before, after));
+  // The output directory, made before the first question, is taken back by another process
+  // just after this one ends.
+  for (int waited = 0; waited < 500 && !everythingUnder(dir.path).empty(); ++waited) {
+    usleep(10'000);
+  }
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 

@@ -208,11 +208,17 @@ struct TrustFiles {
     server.commonName = "Trusted Leaf";
     server.dnsNames = {std::string(kTrustedLeafName)};
     trust.trustedLeaf = makeTestCertificate(server, &hiddenRoot);
+    intermediate.commonName = "Test Constrained Intermediate";
+    intermediate.extensions = {
+        {"nameConstraints", "critical,permitted;DNS:" + std::string(kPermittedSubtree) +
+                                ",excluded;DNS:" + std::string(kExcludedSubtree)}};
+    trust.constrainedIntermediate = makeTestCertificate(intermediate, &hiddenRoot);
 
     std::filesystem::path hashed = directory / "certs";
     std::filesystem::create_directory(hashed);
     for (const TestCertificate* cert :
-         {&trust.directoryRoot, &trust.clientOnlyRoot, &trust.trustedServer, &trust.trustedLeaf}) {
+         {&trust.directoryRoot, &trust.clientOnlyRoot, &trust.trustedServer, &trust.trustedLeaf,
+          &trust.constrainedIntermediate}) {
       writeFile(hashed / hashedName(*cert), cert->certificatePem);
     }
     std::filesystem::path bundle = directory / "bundle.pem";

@@ -84,8 +84,8 @@ enum class TestKeyForm {
 std::string makeTestKeyPem(TestKeyType type, TestKeyForm form);
 
 /// The trust store of a test process. The hashed directory holds `directoryRoot`,
-/// `clientOnlyRoot`, `trustedServer` and `trustedLeaf`; the bundle file holds `bundleRoot` and
-/// `trustedIntermediate`.
+/// `clientOnlyRoot`, `trustedServer`, `trustedLeaf` and `constrainedIntermediate`; the bundle file
+/// holds `bundleRoot` and `trustedIntermediate`.
 struct TestTrust {
   TestCertificate directoryRoot;
   TestCertificate bundleRoot;
@@ -100,6 +100,9 @@ struct TestTrust {
   /// A server certificate for "trusted-leaf.example.com", trusted as it stands but not its issuer
   /// (a root trusted nowhere).
   TestCertificate trustedLeaf;
+  /// An intermediate authority trusted without its root, whose name constraints permit the DNS
+  /// subtree `kPermittedSubtree` and exclude `kExcludedSubtree` within it.
+  TestCertificate constrainedIntermediate;
 };
 
 /// The host name of `TestTrust::trustedServer`.
@@ -107,6 +110,12 @@ inline constexpr std::string_view kTrustedServerName = "trusted.example.com";
 
 /// The host name of `TestTrust::trustedLeaf`.
 inline constexpr std::string_view kTrustedLeafName = "trusted-leaf.example.com";
+
+/// The DNS subtree `TestTrust::constrainedIntermediate` permits.
+inline constexpr std::string_view kPermittedSubtree = "example.com";
+
+/// The DNS subtree `TestTrust::constrainedIntermediate` excludes.
+inline constexpr std::string_view kExcludedSubtree = "bar.example.com";
 
 /// Makes the trust store once per process, in a temporary directory removed at exit, and points
 /// SSL_CERT_DIR and SSL_CERT_FILE at it. Call it before the first verification of the process.
