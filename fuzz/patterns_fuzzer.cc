@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/patterns_oracle.h"
+#include "prompts/answer_forms.h"
 
 namespace {
 

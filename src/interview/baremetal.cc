@@ -1,6 +1,6 @@
 #include "interview/baremetal.h"
 
-#include "console/prompts.h"
+#include "prompts/prompts.h"
 #include "document/layouts.h"
 #include "interview/steps.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "console/pattern_prompts.h"
-#include "console/prompts.h"
+#include "prompts/pattern_prompts.h"
+#include "prompts/prompts.h"
 #include "document/layouts.h"
 #include "interview/steps.h"
 

@@ -1,7 +1,7 @@
 #include "interview/gke.h"
 
-#include "console/pattern_prompts.h"
-#include "console/prompts.h"
+#include "prompts/pattern_prompts.h"
+#include "prompts/prompts.h"
 #include "document/layouts.h"
 #include "interview/steps.h"
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/certificate_prompts.h"
-#include "console/pattern_prompts.h"
-#include "console/prompts.h"
+#include "prompts/certificate_prompts.h"
+#include "prompts/pattern_prompts.h"
+#include "prompts/prompts.h"
 #include "document/writer.h"
 #include "pki/base64.h"
 #include "settings/settings.h"

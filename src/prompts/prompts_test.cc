@@ -1,10 +1,10 @@
-#include "console/prompts.h"
+#include "prompts/prompts.h"
 
 #include <gtest/gtest.h>
 
-#include "console/dialogue_fixture.h"
-#include "console/fake_terminal.h"
-#include "console/memory_streams.h"
+#include "console/testing/dialogue_fixture.h"
+#include "console/testing/fake_terminal.h"
+#include "console/testing/memory_streams.h"
 #include "pki/base64.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "console/patterns.h"
+#include "prompts/patterns.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/patterns_oracle.h"
+#include "prompts/answer_forms.h"
 #include "settings/settings.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/patterns.h"
+#include "prompts/patterns.h"
 #include "settings/settings.h"
 
 /// One matcher and the pattern it implements, matched against an answer with

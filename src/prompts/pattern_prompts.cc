@@ -1,7 +1,7 @@
-#include "console/pattern_prompts.h"
+#include "prompts/pattern_prompts.h"
 
-#include "console/patterns.h"
-#include "console/prompts.h"
+#include "prompts/patterns.h"
+#include "prompts/prompts.h"
 #include "settings/settings.h"
 
 namespace {

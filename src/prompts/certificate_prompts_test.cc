@@ -1,8 +1,8 @@
-#include "console/certificate_prompts.h"
+#include "prompts/certificate_prompts.h"
 
 #include <gtest/gtest.h>
 
-#include "console/dialogue_fixture.h"
+#include "console/testing/dialogue_fixture.h"
 #include "pki/base64.h"
 #include "pki/testing/test_pki.h"
 
