@@ -1,44 +1,50 @@
-// The answer patterns in RE2 syntax: the reference that the generated matchers of patterns.h
-// must agree with on every input. Only the tests and the fuzz target use it; the program itself
-// runs the generated matchers.
+// The answer forms that the pattern-checked prompts accept, one table row each: its name, its
+// generated matcher (patterns.h), the same pattern in RE2 syntax, and an example answer. The
+// prompts take their matchers and the examples they show from here; the tests and the fuzz
+// target `patterns` compile the RE2 patterns and hold each matcher to its pattern on every input,
+// and start their edits from the examples. The program itself never compiles an RE2 pattern.
+//
+// Changing a form: its rule in patterns.re.in and its row in answer_forms.cc, then the cases in
+// pattern_prompts_test.cc. A new form adds an AnswerFormId, a matcher and a row.
 #pragma once
-
-#include <re2/re2.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "prompts/patterns.h"
-#include "settings/settings.h"
-
-/// One matcher and the pattern it implements, matched against an answer with
-/// RE2::PartialMatch (every pattern is anchored at both ends).
-struct PatternOracle {
-  std::string_view name;
-  bool (*matches)(const std::string&);
-  std::string pattern;
+/// Names a row of the table.
+enum class AnswerFormId {
+  kIPv4,
+  kEmail,
+  kFqdn,
+  kOpenSearchEndpoint,
+  kDatabaseHostName,
+  kAcmArn,
+  kIamRoleArn,
+  kGkeServiceAccount,
+  kEcrEndpoint,
+  kEfsId,
+  kClusterEndpoint,
+  kSubnetId,
 };
 
-/// Every matcher of patterns.h with its RE2 pattern, the built-in domains filled in.
-inline std::vector<PatternOracle> patternOracles() {
-  const std::string aws = RE2::QuoteMeta(settings::awsServiceDomain);
-  const std::string gcp = RE2::QuoteMeta(settings::gcpServiceAccountDomain);
-  return {
-      {"IPv4", matchesIPv4Form, R"(^(?:[0-9]{1,3}\.){3}[0-9]{1,3}$)"},
-      {"Email", matchesEmail, R"(^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,}$)"},
-      {"Fqdn", matchesFqdn, R"(^(?i:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\.)+(?:[a-z]{2,})$)"},
-      {"OpenSearch", matchesOpenSearchEndpoint,
-       R"(^[a-zA-Z0-9._-]+\.([a-z0-9-]+\.)?(es|opensearch)\.)" + aws + "$"},
-      {"DatabaseHost", matchesDatabaseHostName, R"(^[a-zA-Z0-9._-]+\.rds\.)" + aws + "$"},
-      {"AcmArn", matchesAcmArn, R"(^arn:aws:acm:[a-z0-9-]+:\d{12}:certificate/[a-z0-9-]+$)"},
-      {"IamRoleArn", matchesIamRoleArn, R"(^arn:aws:iam::\d{12}:role/[a-zA-Z0-9+=,.@_-]{1,64}$)"},
-      {"GkeServiceAccount", matchesGkeServiceAccount,
-       R"(^[a-zA-Z0-9._+-]+@[a-zA-Z0-9._+-]+\.iam\.)" + gcp + "$"},
-      {"EcrEndpoint", matchesEcrEndpoint, R"(^\d{12}\.dkr\.ecr\.[a-z0-9-]+\.)" + aws + "$"},
-      {"EfsId", matchesEfsId, "^fs-[a-zA-Z0-9]{8,17}$"},
-      {"ClusterEndpoint", matchesClusterEndpoint,
-       R"(^https:\/\/[a-zA-Z0-9-]+\.[a-z0-9-]+\.[a-z0-9-]+\.eks\.)" + aws + "$"},
-      {"SubnetId", matchesSubnetId, "^subnet-[a-f0-9]{8,17}$"},
-  };
-}
+/// One answer form.
+struct AnswerForm {
+  /// The row's name in code.
+  AnswerFormId id;
+  /// The row's name in test and fuzzer reports.
+  std::string_view name;
+  /// The generated matcher: true when the whole answer has this form.
+  bool (*matches)(const std::string& answer);
+  /// The same pattern in RE2 syntax, anchored at both ends, with the built-in domains filled in
+  /// (every character of a domain matches only itself).
+  std::string reference;
+  /// An answer of this form, accepted by both; a prompt that shows an example shows this one.
+  std::string example;
+};
+
+/// Every answer form, one row each, built at first use.
+const std::vector<AnswerForm>& answerForms();
+
+/// The row named `id`.
+const AnswerForm& answerForm(AnswerFormId id);
