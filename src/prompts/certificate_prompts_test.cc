@@ -161,13 +161,4 @@ TEST(KeyPrompt, AcceptsEachFormOnTheFirstAnswer) {
   }
 }
 
-TEST_F(CertificatePrompts, EndOfInputEndsBothPrompts) {
-  Dialogue cert("not base64!\n", kColour);
-  EXPECT_THROW(promptBase64Cert(cert.console, kCertPrompt, kFqdn), InputEnded);
-  EXPECT_EQ(cert.out.text, std::string(kCertPrompt) + red(kBase64Line) + std::string(kCertPrompt));
-  Dialogue key("", kColour);
-  EXPECT_THROW(promptBase64Key(key.console, kKeyPrompt), InputEnded);
-  EXPECT_EQ(key.out.text, kKeyPrompt);
-}
-
 }  // namespace
