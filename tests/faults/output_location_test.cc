@@ -17,6 +17,7 @@
 #include "support/run.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
+#include "text/replace_all.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
     std::vector<fs::path> before = listing(dir.path);
     Ending ending = run(declinedRun(dir.path, output, c.user));
     EXPECT_EQ(ending.status, 2);
-    EXPECT_EQ(ending.out, test_support::replaceAll(c.line, "@", dir.path.string()));
+    EXPECT_EQ(ending.out, replaceAll(c.line, "@", dir.path.string()));
     EXPECT_EQ(ending.out.find(kFqdnPrompt), std::string::npos) << "no question was asked";
     EXPECT_EQ(ending.err, "");
     EXPECT_EQ(listing(dir.path), before) << "nothing made";
