@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/pattern_prompts.h"
+#include "prompts/pattern_prompts.h"
 
 int main() {
   Console& console = processConsole();

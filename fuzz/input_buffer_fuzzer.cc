@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/memory_streams.h"
+#include "console/testing/memory_streams.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 

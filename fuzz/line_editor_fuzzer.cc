@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/fake_terminal.h"
+#include "console/testing/fake_terminal.h"
 #include "console/line_editor.h"
 
 namespace {

@@ -13,6 +13,13 @@ void addCommand(Command& parent, Command& child) {
   parent.children.push_back(&child);
 }
 
+const Command* findChild(const Command& command, std::string_view name) {
+  for (const Command* child : command.children) {
+    if (child->name() == name) return child;
+  }
+  return nullptr;
+}
+
 Flag& stringFlag(std::vector<Flag>& set, std::string* variable, std::string name, char shorthand,
                  std::string defaultValue, std::string usage) {
   *variable = defaultValue;

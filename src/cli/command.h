@@ -81,6 +81,9 @@ struct Command {
 /// Attaches `child` behind `parent`'s other subcommands.
 void addCommand(Command& parent, Command& child);
 
+/// The subcommand of `command` named `name`, or null when it has none.
+const Command* findChild(const Command& command, std::string_view name);
+
 /// Defines a string flag in `set` and stores its default in `*variable` at once.
 Flag& stringFlag(std::vector<Flag>& set, std::string* variable, std::string name, char shorthand,
                  std::string defaultValue, std::string usage);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/parse.h"
+#include "text/replace_all.h"
 
 namespace cli {
 namespace {
@@ -169,15 +170,15 @@ if the shell does not have it yet.
 
 To load the completions into the current shell:
 
-	source <(NAME completion bash)
+	source <(@NAME@ completion bash)
 
 To load them into every new shell, install the script once (as root):
 
-	NAME completion bash > /etc/bash_completion.d/NAME
+	@NAME@ completion bash > /etc/bash_completion.d/@NAME@
 
 or for one user only:
 
-	NAME completion bash > ~/.local/share/bash-completion/completions/NAME
+	@NAME@ completion bash > ~/.local/share/bash-completion/completions/@NAME@
 )";
 
 constexpr std::string_view kZshLoading =
@@ -187,39 +188,30 @@ constexpr std::string_view kZshLoading =
 
 To load the completions into the current shell:
 
-	source <(NAME completion zsh)
+	source <(@NAME@ completion zsh)
 
-To load them into every new shell, save the script once as _NAME in a folder of $fpath:
+To load them into every new shell, save the script once as _@NAME@ in a folder of $fpath:
 
-	NAME completion zsh > "${fpath[1]}/_NAME"
+	@NAME@ completion zsh > "${fpath[1]}/_@NAME@"
 
 and start a new shell.
 )";
 
 constexpr std::string_view kFishLoading = R"(To load the completions into the current shell:
 
-	NAME completion fish | source
+	@NAME@ completion fish | source
 
 To load them into every new shell, save the script once:
 
-	NAME completion fish > ~/.config/fish/completions/NAME.fish
+	@NAME@ completion fish > ~/.config/fish/completions/@NAME@.fish
 )";
 
 constexpr std::string_view kPowershellLoading = R"(To load the completions into the current shell:
 
-	NAME completion powershell | Out-String | Invoke-Expression
+	@NAME@ completion powershell | Out-String | Invoke-Expression
 
 To load them into every new shell, add that line to your PowerShell profile.
 )";
-
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  for (size_t at; (at = text.find(from)) != std::string_view::npos;) {
-    out.append(text.substr(0, at)).append(to);
-    text.remove_prefix(at + from.size());
-  }
-  return out.append(text);
-}
 
 // A candidate is one line, its description after a tab: neither may hold line breaks or tabs.
 std::string oneLine(std::string text) {

@@ -13,8 +13,8 @@ namespace cli {
 /// One shell the completion command writes a script for.
 struct Shell {
   std::string_view name;     ///< The shell's name, which is also its subcommand's.
-  std::string_view loading;  ///< How to load the script; "NAME" stands for the program's name.
-  std::string_view script;   ///< The script; NAME, FUNC and REQUEST are filled in.
+  std::string_view loading;  ///< How to load the script; "@NAME@" stands for the program's name.
+  std::string_view script;   ///< The script; "@NAME@" and "@REQUEST@" are filled in.
 };
 
 /// bash, zsh, fish and powershell, in that order.

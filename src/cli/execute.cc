@@ -4,6 +4,7 @@
 #include "cli/help.h"
 #include "cli/parse.h"
 #include "cli/quote.h"
+#include "text/replace_all.h"
 
 namespace cli {
 namespace {
@@ -13,13 +14,6 @@ Command& adopt(Command& parent, std::unique_ptr<Command> child) {
   parent.owned.push_back(std::move(child));
   addCommand(parent, added);
   return added;
-}
-
-bool hasChild(const Command& command, std::string_view name) {
-  for (const Command* sub : command.children) {
-    if (sub->name() == name) return true;
-  }
-  return false;
 }
 
 int showHelpTopic(const Command& root, const Invocation& invocation) {
@@ -55,7 +49,7 @@ void addDefaultCommands(Command& root) {
   if (root.children.empty() || !root.owned.empty()) return;
   std::string name = root.name();
 
-  if (!hasChild(root, "help")) {
+  if (findChild(root, "help") == nullptr) {
     auto help = std::make_unique<Command>(Command{
         .use = "help [command]",
         .shortDescription = "Help about any command",
@@ -68,7 +62,7 @@ void addDefaultCommands(Command& root) {
     adopt(root, std::move(help));
   }
 
-  if (!hasChild(root, "completion")) {
+  if (findChild(root, "completion") == nullptr) {
     Command& completion = adopt(
         root, std::make_unique<Command>(Command{
                   .use = "completion",
@@ -89,10 +83,7 @@ void addDefaultCommands(Command& root) {
                 return 0;
               },
           .rejectsArgs = true});
-      size_t at;
-      while ((at = script->longDescription.find("NAME")) != std::string::npos) {
-        script->longDescription.replace(at, 4, name);
-      }
+      script->longDescription = replaceAll(script->longDescription, "@NAME@", name);
       boolFlag(script->flags, noDescriptions.get(), "no-descriptions", 0, false,
                "disable completion descriptions");
       adopt(completion, std::move(script));

@@ -37,13 +37,6 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
   return foldCase(text).starts_with(foldCase(prefix));
 }
 
-const Command* child(const Command& command, std::string_view name) {
-  for (const Command* sub : command.children) {
-    if (sub->name() == name) return sub;
-  }
-  return nullptr;
-}
-
 std::string flagNames(const Flag& flag) {
   return flag.shorthand != 0 ? std::string("-") + flag.shorthand + ", --" + flag.name
                              : "--" + flag.name;
@@ -164,7 +157,7 @@ Resolution resolve(const Command& root, std::vector<std::string> args) {
   for (;;) {
     std::optional<size_t> word = firstCommandWord(args, flagSet(*command, false));
     if (!word) break;
-    const Command* next = child(*command, args[*word]);
+    const Command* next = findChild(*command, args[*word]);
     if (next == nullptr) {
       if (command->parent == nullptr && !command->children.empty()) {
         std::string error = "unknown command " + quote(args[*word]) + " for " +
@@ -223,7 +216,7 @@ ParsedFlags parseFlags(const FlagSet& flags, const std::vector<std::string>& arg
 Plan plan(const Command& root, const std::vector<std::string>& args) {
   if (std::optional<size_t> word = firstCommandWord(args, flagSet(root, false));
       word && (args[*word] == kCompleteRequest || args[*word] == kCompleteRequestNoDesc) &&
-      child(root, args[*word]) == nullptr) {
+      findChild(root, args[*word]) == nullptr) {
     Plan request{.action = Plan::Action::kComplete, .command = &root, .args = args};
     request.descriptions = args[*word] == kCompleteRequest;
     request.args.erase(request.args.begin() + static_cast<std::ptrdiff_t>(*word));

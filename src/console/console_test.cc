@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "console/dialogue_fixture.h"
-#include "console/fake_terminal.h"
-#include "console/memory_streams.h"
+#include "console/testing/dialogue_fixture.h"
+#include "console/testing/fake_terminal.h"
+#include "console/testing/memory_streams.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/fake_terminal.h"
+#include "console/testing/fake_terminal.h"
 #include "text/utf8.h"
 
 namespace {

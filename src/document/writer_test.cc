@@ -19,6 +19,7 @@
 #include "document/render.h"
 #include "document/test_records.h"
 #include "support/files.h"
+#include "text/replace_all.h"
 
 namespace fs = std::filesystem;
 
@@ -307,14 +308,14 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
          chmod((base + "/shared").c_str(), 0770);
          return base + "/shared/";
        },
-       "/shared", " is writable by its group (gid @); choose a private directory"},
+       "/shared", " is writable by its group (gid @GID@); choose a private directory"},
       {"a setgid directory above it writable by its group", false,
        [](const std::string& base) {
          fs::create_directories(base + "/shared/mine");
          chmod((base + "/shared").c_str(), 02775);
          return base + "/shared/mine/new/";
        },
-       "/shared", " is writable by its group (gid @); choose a private directory"},
+       "/shared", " is writable by its group (gid @GID@); choose a private directory"},
       {"the document's directory owned by another user", true,
        [](const std::string& base) {
          fs::create_directory(base + "/theirs");
@@ -354,7 +355,7 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
     std::string output = c.make(base);
     std::vector<fs::path> before = listing(base);
     std::string line = "Error creating directory: " + base + c.refused +
-                       test_support::replaceAll(c.problem, "@", std::to_string(getegid())) + "\n";
+                       replaceAll(c.problem, "@GID@", std::to_string(getegid())) + "\n";
 
     EXPECT_EQ(refusal(output), line);
     ConfigData data = minimalRecord();

@@ -1,7 +1,7 @@
 #include "interview/baremetal.h"
 
-#include "console/prompts.h"
 #include "interview/steps.h"
+#include "prompts/prompts.h"
 
 ConfigData askBaremetal(Console& console, const InterviewFlags& flags) {
   ConfigData data;

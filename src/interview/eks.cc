@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "console/pattern_prompts.h"
-#include "console/prompts.h"
 #include "interview/steps.h"
+#include "prompts/pattern_prompts.h"
+#include "prompts/prompts.h"
 
 namespace {
 

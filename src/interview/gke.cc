@@ -1,8 +1,8 @@
 #include "interview/gke.h"
 
-#include "console/pattern_prompts.h"
-#include "console/prompts.h"
 #include "interview/steps.h"
+#include "prompts/pattern_prompts.h"
+#include "prompts/prompts.h"
 
 ConfigData askGKE(Console& console, const InterviewFlags& flags) {
   ConfigData data;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/memory_streams.h"
+#include "console/testing/memory_streams.h"
 #include "document/layouts.h"
 #include "document/render.h"
 #include "interview/baremetal.h"

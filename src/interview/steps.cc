@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "console/certificate_prompts.h"
-#include "console/pattern_prompts.h"
-#include "console/prompts.h"
 #include "pki/base64.h"
+#include "prompts/certificate_prompts.h"
+#include "prompts/pattern_prompts.h"
+#include "prompts/prompts.h"
 #include "settings/settings.h"
 #include "text/case_fold.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/memory_streams.h"
+#include "console/testing/memory_streams.h"
 #include "settings/settings.h"
 #include "support/golden.h"
 

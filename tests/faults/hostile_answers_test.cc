@@ -10,6 +10,7 @@
 #include "support/files.h"
 #include "support/run.h"
 #include "support/scripts.h"
+#include "text/replace_all.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ using test_support::expectedDocument;
 using test_support::joined;
 using test_support::occurrences;
 using test_support::readFile;
-using test_support::replaceAll;
 using test_support::run;
 using test_support::Script;
 using test_support::script;

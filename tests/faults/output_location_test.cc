@@ -24,6 +24,7 @@
 #include "support/run.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
+#include "text/replace_all.h"
 
 namespace {
 
@@ -141,33 +142,35 @@ TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
          test_support::writeFile(base / "notes", "a file\n");
          return (base / "notes").string();
        },
-       "Error creating directory: mkdir @/notes: Not a directory\n"},
+       "Error creating directory: mkdir @DIR@/notes: Not a directory\n"},
       {"a directory every user can write",
        [](const fs::path& base) {
          makeOpen(base / "open");
          return (base / "open" / "new").string();
        },
-       "Error creating directory: @/open is writable by other users; choose a private directory\n"},
+       "Error creating directory: @DIR@/open is writable by other users; choose a private "
+       "directory\n"},
       {"a link to a directory every user can write",
        [](const fs::path& base) {
          makeOpen(base / "open");
          fs::create_directory_symlink("open", base / "link");
          return (base / "link" / "out.yaml").string();
        },
-       "Error creating directory: @/open is writable by other users; choose a private directory\n"},
+       "Error creating directory: @DIR@/open is writable by other users; choose a private "
+       "directory\n"},
       {"a directory its group can write",
        [](const fs::path& base) {
          makeShared(base / "shared", 0775, kSharedGroup);
          return (base / "shared").string() + "/";
        },
-       "Error creating directory: @/shared is writable by its group (gid 4242); choose a "
+       "Error creating directory: @DIR@/shared is writable by its group (gid 4242); choose a "
        "private directory\n"},
       {"a setgid directory its group can write, above the document's",
        [](const fs::path& base) {
          makeShared(base / "shared", 02775, kSharedGroup);
          return (base / "shared" / "new").string() + "/";
        },
-       "Error creating directory: @/shared is writable by its group (gid 4242); choose a "
+       "Error creating directory: @DIR@/shared is writable by its group (gid 4242); choose a "
        "private directory\n"},
       {"a directory an access control list lets another user write",
        [](const fs::path& base) {
@@ -179,21 +182,21 @@ TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
              0);
          return (base / "granted").string() + "/";
        },
-       "Error creating directory: @/granted is writable by other users through its access "
+       "Error creating directory: @DIR@/granted is writable by other users through its access "
        "control list; choose a private directory\n"},
       {"a directory of another user",
        [](const fs::path& base) {
          giveTo(base / "theirs", kOtherUser);
          return (base / "theirs").string() + "/";
        },
-       "Error creating directory: @/theirs is owned by another user (uid 12345); choose a "
+       "Error creating directory: @DIR@/theirs is owned by another user (uid 12345); choose a "
        "directory of your own\n"},
       {"a directory of a third user, to another user",
        [](const fs::path& base) {
          giveTo(base / "theirs", kThirdUser);
          return (base / "theirs").string() + "/";
        },
-       "Error creating directory: @/theirs is owned by another user (uid 23456); choose a "
+       "Error creating directory: @DIR@/theirs is owned by another user (uid 23456); choose a "
        "directory of your own\n",
        kOtherUser},
       {"root's directory, where another user cannot make a directory",
@@ -201,13 +204,13 @@ TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
          fs::create_directories(base / "roots");
          return (base / "roots" / "new").string() + "/";
        },
-       "Error creating directory: mkdir @/roots/new: Permission denied\n", kOtherUser},
+       "Error creating directory: mkdir @DIR@/roots/new: Permission denied\n", kOtherUser},
       {"root's directory, where another user cannot make a file",
        [](const fs::path& base) {
          fs::create_directories(base / "roots");
          return (base / "roots").string() + "/";
        },
-       "Error creating file: create a file in @/roots: Permission denied\n", kOtherUser},
+       "Error creating file: create a file in @DIR@/roots: Permission denied\n", kOtherUser},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +221,7 @@ TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
     std::vector<fs::path> before = listing(dir.path);
     Ending ending = run(declinedRun(dir.path, output, c.user));
     EXPECT_EQ(ending.status, 2);
-    EXPECT_EQ(ending.out, test_support::replaceAll(c.line, "@", dir.path.string()));
+    EXPECT_EQ(ending.out, replaceAll(c.line, "@DIR@", dir.path.string()));
     EXPECT_EQ(ending.out.find(kFqdnPrompt), std::string::npos) << "no question was asked";
     EXPECT_EQ(ending.err, "");
     EXPECT_EQ(listing(dir.path), before) << "nothing made";
@@ -366,7 +369,7 @@ TEST(WhileWaitingAtAQuestion, TheCommandLineShowsNoPassword) {
 
   Ending cmdline = asOtherUser({"cat", "/proc/" + std::to_string(terminal->pid()) + "/cmdline"});
   EXPECT_EQ(cmdline.status, 0);
-  std::string shown = test_support::replaceAll(cmdline.out, std::string(1, '\0'), " ");
+  std::string shown = replaceAll(cmdline.out, std::string(1, '\0'), " ");
   EXPECT_NE(shown.find("baremetal --password=xxxxxxxxxxxxx -o"), std::string::npos) << shown;
   EXPECT_NE(shown.find("--password xxxxxxxxxxx "), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Password"), std::string::npos) << shown;

@@ -30,10 +30,6 @@ std::string readFile(const std::filesystem::path& path);
 /// Replaces the file at `path` with `content`; throws when it cannot be written.
 void writeFile(const std::filesystem::path& path, std::string_view content);
 
-/// `text` with every occurrence of `from` replaced by `to`, left to right, never rescanning a
-/// replacement.
-std::string replaceAll(std::string text, std::string_view from, std::string_view to);
-
 /// How many times `part` occurs in `text`, overlapping occurrences included.
 size_t occurrences(std::string_view text, std::string_view part);
 

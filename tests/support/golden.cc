@@ -7,6 +7,7 @@
 
 #include "settings/settings.h"
 #include "support/files.h"
+#include "text/replace_all.h"
 
 namespace test_support {
 

@@ -13,6 +13,7 @@
 
 #include "support/files.h"
 #include "support/run.h"
+#include "text/replace_all.h"
 
 namespace test_support {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/certificate_prompts.h"
+#include "prompts/certificate_prompts.h"
 
 #include "pki/certificate.h"
 #include "pki/private_key.h"

@@ -1,11 +1,11 @@
-#include "console/pattern_prompts.h"
+#include "prompts/pattern_prompts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "console/dialogue_fixture.h"
+#include "console/testing/dialogue_fixture.h"
 #include "settings/settings.h"
 
 namespace {

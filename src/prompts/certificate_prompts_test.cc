@@ -1,8 +1,8 @@
-#include "console/certificate_prompts.h"
+#include "prompts/certificate_prompts.h"
 
 #include <gtest/gtest.h>
 
-#include "console/dialogue_fixture.h"
+#include "console/testing/dialogue_fixture.h"
 #include "pki/base64.h"
 #include "pki/testing/test_pki.h"
 
@@ -159,15 +159,6 @@ TEST(KeyPrompt, AcceptsEachFormOnTheFirstAnswer) {
     EXPECT_EQ(promptBase64Key(d.console, kKeyPrompt), answer);
     EXPECT_EQ(d.out.text, kKeyPrompt);
   }
-}
-
-TEST_F(CertificatePrompts, EndOfInputEndsBothPrompts) {
-  Dialogue cert("not base64!\n", kColour);
-  EXPECT_THROW(promptBase64Cert(cert.console, kCertPrompt, kFqdn), InputEnded);
-  EXPECT_EQ(cert.out.text, std::string(kCertPrompt) + red(kBase64Line) + std::string(kCertPrompt));
-  Dialogue key("", kColour);
-  EXPECT_THROW(promptBase64Key(key.console, kKeyPrompt), InputEnded);
-  EXPECT_EQ(key.out.text, kKeyPrompt);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-#include "console/patterns.h"
+#include "prompts/patterns.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <string>
 #include <vector>
 
-#include "console/patterns_oracle.h"
+#include "prompts/answer_forms.h"
 #include "settings/settings.h"
 
 namespace {
@@ -13,24 +14,19 @@ namespace {
 const std::string aws(settings::awsServiceDomain);
 const std::string gcp(settings::gcpServiceAccountDomain);
 
-// Answers each pattern accepts, from which the edits below start.
+// Accepted answers from which the edits below start: every form's example, and a few that reach
+// where the examples do not (folding letters, the other OpenSearch domain, more of the characters
+// the classes admit).
 std::vector<std::string> acceptedSeeds() {
-  return {
-      "10.0.0.1",
-      "admin@example.com",
-      "Sub.EXAMPLE.com",
+  std::vector<std::string> seeds = {
       "\xe2\x84\xaaube.\xc5\xbf.example.com",
-      "search-mydomain-abc123.us-west-2.es." + aws,
       "vpc-logs.eu-central-1.opensearch." + aws,
-      "mydb.abc123xyz.us-west-2.rds." + aws,
       "arn:aws:acm:us-west-2:123456789012:certificate/abcd1234-5678-90ab",
       "arn:aws:iam::123456789012:role/a@b+c=d,e.f_g-h",
       "installer@my-project.iam." + gcp,
-      "123456789012.dkr.ecr.us-west-2." + aws,
-      "fs-0mq0c87h4889867g4",
-      "https://ABCDEF0123456789.gr7.us-west-2.eks." + aws,
-      "subnet-0a1b2c3d",
   };
+  for (const AnswerForm& form : answerForms()) seeds.push_back(form.example);
+  return seeds;
 }
 
 // Bytes that sit on the patterns' borders: the terminator, line ends, separators, both cases,
@@ -38,41 +34,42 @@ std::vector<std::string> acceptedSeeds() {
 constexpr char kBorderBytes[] = "\0\n\r .-_:/@+azA0Z9\x80\xbf\xc5\xe2\x84\xaa\xff";
 const std::string kEditBytes(kBorderBytes, sizeof kBorderBytes - 1);
 
-void expectAgreement(const PatternOracle& oracle, const RE2& re, const std::string& answer) {
-  EXPECT_EQ(oracle.matches(answer), RE2::PartialMatch(answer, re))
-      << oracle.name << " on \"" << answer << "\" (" << answer.size() << " bytes)";
+void expectAgreement(const AnswerForm& form, const RE2& re, const std::string& answer) {
+  EXPECT_EQ(form.matches(answer), RE2::PartialMatch(answer, re))
+      << form.name << " on \"" << answer << "\" (" << answer.size() << " bytes)";
 }
 
 }  // namespace
 
-TEST(Patterns, EachSeedIsAcceptedByItsOwnMatcher) {
-  for (const PatternOracle& oracle : patternOracles()) {
-    bool any = false;
-    for (const std::string& seed : acceptedSeeds()) any = any || oracle.matches(seed);
-    EXPECT_TRUE(any) << oracle.name << " accepts none of the seeds";
+TEST(Patterns, EachFormAcceptsItsExampleInBothItsMatcherAndRE2) {
+  for (const AnswerForm& form : answerForms()) {
+    const RE2 re(form.reference);
+    ASSERT_TRUE(re.ok()) << form.reference;
+    EXPECT_TRUE(form.matches(form.example)) << form.name << " refuses " << form.example;
+    EXPECT_TRUE(RE2::PartialMatch(form.example, re)) << form.name << " refuses " << form.example;
+    EXPECT_EQ(&answerForm(form.id), &form) << form.name;
   }
 }
 
 // Every single-byte deletion, duplication, substitution and insertion of the border bytes, and
 // every insertion of a folding letter, in every seed: the generated automaton and RE2 agree.
 TEST(Patterns, AgreeWithTheirRE2PatternsOnEveryEditOfTheSeeds) {
-  for (const PatternOracle& oracle : patternOracles()) {
-    const RE2 re(oracle.pattern);
-    ASSERT_TRUE(re.ok()) << oracle.pattern;
+  for (const AnswerForm& form : answerForms()) {
+    const RE2 re(form.reference);
+    ASSERT_TRUE(re.ok()) << form.reference;
     for (const std::string& seed : acceptedSeeds()) {
-      expectAgreement(oracle, re, seed);
+      expectAgreement(form, re, seed);
       for (size_t i = 0; i <= seed.size(); ++i) {
         if (i < seed.size()) {
-          expectAgreement(oracle, re, std::string(seed).erase(i, 1));
-          expectAgreement(oracle, re, std::string(seed).insert(i, 1, seed[i]));
+          expectAgreement(form, re, std::string(seed).erase(i, 1));
+          expectAgreement(form, re, std::string(seed).insert(i, 1, seed[i]));
         }
         for (char byte : kEditBytes) {
-          if (i < seed.size())
-            expectAgreement(oracle, re, std::string(seed).replace(i, 1, 1, byte));
-          expectAgreement(oracle, re, std::string(seed).insert(i, 1, byte));
+          if (i < seed.size()) expectAgreement(form, re, std::string(seed).replace(i, 1, 1, byte));
+          expectAgreement(form, re, std::string(seed).insert(i, 1, byte));
         }
-        expectAgreement(oracle, re, std::string(seed).insert(i, "\xe2\x84\xaa"));
-        expectAgreement(oracle, re, std::string(seed).insert(i, "\xc5\xbf"));
+        expectAgreement(form, re, std::string(seed).insert(i, "\xe2\x84\xaa"));
+        expectAgreement(form, re, std::string(seed).insert(i, "\xc5\xbf"));
       }
     }
   }

@@ -1,4 +1,4 @@
-// In-memory byte sources and sinks, for tests and for anything that drives the dialogue
+// In-memory byte sources and sinks, for the tests and fuzz targets that drive the dialogue
 // without a process's descriptors.
 #pragma once
 

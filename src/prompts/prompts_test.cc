@@ -1,10 +1,10 @@
-#include "console/prompts.h"
+#include "prompts/prompts.h"
 
 #include <gtest/gtest.h>
 
-#include "console/dialogue_fixture.h"
-#include "console/fake_terminal.h"
-#include "console/memory_streams.h"
+#include "console/testing/dialogue_fixture.h"
+#include "console/testing/fake_terminal.h"
+#include "console/testing/memory_streams.h"
 #include "pki/base64.h"
 
 namespace {
@@ -125,16 +125,6 @@ TEST(PromptBool, AnEmptyHelpLineStillPrintsTheBlueLine) {
             "'n'.\x1b[0m\n\x1b[34m\x1b[0m\nQ? (yes/no) : ");
 }
 
-TEST(PromptBool, EndOfInput) {
-  Dialogue last("yes");
-  EXPECT_TRUE(promptBool(last.console, "Q?", kHelp));  // a final line without a line feed
-
-  for (std::string input : {"", "maybe\n", "maybe\n\n", "   "}) {
-    Dialogue d(input);
-    EXPECT_THROW(promptBool(d.console, "Q?", kHelp), InputEnded) << input;
-  }
-}
-
 TEST(PromptNonEmpty, AsksUntilAWordComes) {
   Dialogue d("\n   \nvalue rest\n");
   EXPECT_EQ(promptNonEmpty(d.console, "Name: ", kHelp), "value");
@@ -142,15 +132,6 @@ TEST(PromptNonEmpty, AsksUntilAWordComes) {
       "This field cannot be empty. Please provide a value.\n" + std::string(kHelp) + "\n";
   EXPECT_EQ(d.out.text, "Name: " + refusal + "Name: " + refusal + "Name: ");
   EXPECT_TRUE(d.console.atEnd());
-}
-
-TEST(PromptNonEmpty, EndOfInput) {
-  Dialogue last("value");
-  EXPECT_EQ(promptNonEmpty(last.console, "Name: ", kHelp), "value");
-  for (std::string input : {"", "\n", "\n\n  "}) {
-    Dialogue d(input);
-    EXPECT_THROW(promptNonEmpty(d.console, "Name: ", kHelp), InputEnded) << input;
-  }
 }
 
 TEST(PromptPassword, ReturnsTheBase64FormOfTheTrimmedPassword) {
@@ -205,15 +186,6 @@ TEST(PromptSecret, PipedItIsPromptNonEmpty) {
                             std::string(kHelp) + "\nKey: ");
 }
 
-TEST(PromptPassword, EndOfInput) {
-  for (std::string input : {"", "  \n"}) {
-    Dialogue d(input);
-    EXPECT_THROW(promptPassword(d.console, "Password: "), InputEnded) << input;
-  }
-  Dialogue last("final");
-  EXPECT_EQ(promptPassword(last.console, "Password: "), "ZmluYWw=");
-}
-
 constexpr std::string_view kSubnetPrompt =
     "Subnets (e.g., subnet-12345678,subnet-90abcdef,subnet-1a2b3c4d): ";
 
@@ -263,13 +235,6 @@ TEST(PromptMultipleValues, NamesTheFirstRefusedID) {
     EXPECT_EQ(d.out.text,
               std::string(kSubnetPrompt) + subnetRefusal(refused) + std::string(kSubnetPrompt))
         << line;
-  }
-}
-
-TEST(PromptMultipleValues, EndOfInput) {
-  for (std::string input : {"", "bad\n"}) {
-    Dialogue d(input);
-    EXPECT_THROW(promptMultipleValues(d.console, "Subnets", kHelp), InputEnded) << input;
   }
 }
 

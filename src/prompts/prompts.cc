@@ -1,9 +1,9 @@
-#include "console/prompts.h"
+#include "prompts/prompts.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "console/patterns.h"
+#include "prompts/patterns.h"
 #include "pki/base64.h"
 #include "posix/wipe.h"
 #include "text/case_fold.h"

@@ -1,8 +1,8 @@
 // Whole-answer matchers for the pattern-checked prompts. Each tells whether the entire answer
 // has the form its prompt asks for. They are deterministic automata generated from
 // patterns.re when the program is built, so nothing is compiled while the operator waits;
-// patterns_oracle.h holds the same patterns in RE2 syntax, and the tests and the fuzz target
-// check that both accept exactly the same answers.
+// answer_forms.h pairs each with the same pattern in RE2 syntax, and the tests and the fuzz
+// target check that both accept exactly the same answers.
 #pragma once
 
 #include <string>

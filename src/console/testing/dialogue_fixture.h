@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/memory_streams.h"
+#include "console/testing/memory_streams.h"
 
 /// A console fed with `input`, its standard output and standard error kept in strings apart.
 struct Dialogue {

@@ -4,9 +4,10 @@
 // InputEnded when the input ends before an accepted answer.
 //
 // Six routines append an example hint to the prompt, so the question reads
-// `promptText + " (e.g., " + example + "): "`: promptEmail, promptOpenSearchEndpoint,
-// promptGKEServiceAccount, promptECREndpoint, promptEFSFileSystemID and promptClusterEndpoint.
-// The others print `promptText` as it is given, which must then end the question itself.
+// `promptText + " (e.g., " + example + "): "`, the example being that of the routine's answer form
+// (answer_forms.h): promptEmail, promptOpenSearchEndpoint, promptGKEServiceAccount,
+// promptECREndpoint, promptEFSFileSystemID and promptClusterEndpoint. The others print
+// `promptText` as it is given, which must then end the question itself.
 #pragma once
 
 #include <string>
@@ -17,14 +18,14 @@
 /// A dotted IPv4 address: four numbers of one to three digits, each at most 255. No hint.
 std::string promptIP(Console& console, std::string_view promptText, std::string_view docLink);
 
-/// A user (e-mail) address. Hint: admin@example.com.
+/// A user (e-mail) address. Hint: the form's example.
 std::string promptEmail(Console& console, std::string_view promptText, std::string_view docLink);
 
 /// A fully qualified domain name whose last label is two or more lower-case letters. No hint.
 std::string promptFQDN(Console& console, std::string_view promptText, std::string_view docLink);
 
 /// An AWS OpenSearch domain endpoint (".es." or ".opensearch." and the AWS service domain).
-/// Hint: an ".es." endpoint in us-west-2.
+/// Hint: the form's example.
 std::string promptOpenSearchEndpoint(Console& console, std::string_view promptText,
                                      std::string_view docLink);
 
@@ -39,19 +40,18 @@ std::string promptACMARN(Console& console, std::string_view promptText, std::str
 std::string promptIAMRoleARN(Console& console, std::string_view promptText,
                              std::string_view docLink);
 
-/// A Google service-account address. Hint: ServiceAccount_Name@GCP_PROJECT_ID.iam. and the
-/// Google service-account domain.
+/// A Google service-account address. Hint: the form's example.
 std::string promptGKEServiceAccount(Console& console, std::string_view promptText,
                                     std::string_view docLink);
 
-/// An AWS container-registry endpoint. Hint: an endpoint in us-west-2.
+/// An AWS container-registry endpoint. Hint: the form's example.
 std::string promptECREndpoint(Console& console, std::string_view promptText,
                               std::string_view docLink);
 
-/// An AWS EFS file-system ID. Hint: fs-0mq0c87h4889867g4.
+/// An AWS EFS file-system ID. Hint: the form's example.
 std::string promptEFSFileSystemID(Console& console, std::string_view promptText,
                                   std::string_view docLink);
 
-/// An https EKS cluster endpoint. Hint: an endpoint in us-west-2.
+/// An https EKS cluster endpoint. Hint: the form's example.
 std::string promptClusterEndpoint(Console& console, std::string_view promptText,
                                   std::string_view docLink);

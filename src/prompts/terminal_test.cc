@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "console/prompts.h"
+#include "prompts/prompts.h"
 #include "pki/base64.h"
 #include "support/files.h"
 

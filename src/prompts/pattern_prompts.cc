@@ -1,13 +1,10 @@
-#include "console/pattern_prompts.h"
+#include "prompts/pattern_prompts.h"
 
-#include "console/patterns.h"
-#include "console/prompts.h"
+#include "prompts/answer_forms.h"
+#include "prompts/prompts.h"
 #include "settings/settings.h"
 
 namespace {
-
-const std::string kClusterExample =
-    std::string("https://ABCDEF0123456789.gr7.us-west-2.eks.").append(settings::awsServiceDomain);
 
 // Asks through promptNonEmpty until `accepts` takes the answer.
 template <typename Accepts>
@@ -42,21 +39,22 @@ bool numbersAtMost255(std::string_view address) {
 }  // namespace
 
 std::string promptIP(Console& console, std::string_view promptText, std::string_view docLink) {
-  return promptMatching(console, promptText, docLink,
-                        "Invalid IP address. Please enter a valid IP address.",
-                        [&](const std::string& answer) {
-                          return matchesIPv4Form(answer) && numbersAtMost255(answer);
-                        });
+  const AnswerForm& form = answerForm(AnswerFormId::kIPv4);
+  return promptMatching(
+      console, promptText, docLink, "Invalid IP address. Please enter a valid IP address.",
+      [&](const std::string& answer) { return form.matches(answer) && numbersAtMost255(answer); });
 }
 
 std::string promptEmail(Console& console, std::string_view promptText, std::string_view docLink) {
-  return promptMatching(console, withHint(promptText, "admin@example.com"), docLink,
-                        "Invalid user address. Please enter a valid user address.", matchesEmail);
+  const AnswerForm& form = answerForm(AnswerFormId::kEmail);
+  return promptMatching(console, withHint(promptText, form.example), docLink,
+                        "Invalid user address. Please enter a valid user address.", form.matches);
 }
 
 std::string promptFQDN(Console& console, std::string_view promptText, std::string_view docLink) {
+  const AnswerForm& form = answerForm(AnswerFormId::kFqdn);
   return promptMatching(console, promptText, docLink, "Invalid FQDN. Please enter a valid FQDN.",
-                        matchesFqdn);
+                        form.matches);
 }
 
 std::string promptOpenSearchEndpoint(Console& console, std::string_view promptText,
@@ -70,72 +68,70 @@ std::string promptOpenSearchEndpoint(Console& console, std::string_view promptTe
           .append(" or search-yourdomain.region.opensearch.")
           .append(domain)
           .append(".");
-  return promptMatching(
-      console, withHint(promptText, "search-mydomain-abc123.us-west-2.es." + std::string(domain)),
-      docLink, refusal, matchesOpenSearchEndpoint);
+  const AnswerForm& form = answerForm(AnswerFormId::kOpenSearchEndpoint);
+  return promptMatching(console, withHint(promptText, form.example), docLink, refusal,
+                        form.matches);
 }
 
 std::string promptdatabaseEndpoint(Console& console, std::string_view promptText,
                                    std::string_view docLink) {
-  const std::string_view domain = settings::awsServiceDomain;
+  const AnswerForm& hostName = answerForm(AnswerFormId::kDatabaseHostName);
+  const AnswerForm& address = answerForm(AnswerFormId::kIPv4);
   std::string refusal =
-      std::string(
-          "Invalid database endpoint. Please enter a valid database endpoint (e.g., "
-          "mydb.abc123xyz.us-west-2.rds.")
-          .append(domain)
-          .append(").");
+      "Invalid database endpoint. Please enter a valid database endpoint (e.g., " +
+      hostName.example + ").";
   return promptMatching(console, promptText, docLink, refusal, [&](const std::string& answer) {
-    return matchesDatabaseHostName(answer) || (matchesIPv4Form(answer) && numbersAtMost255(answer));
+    return hostName.matches(answer) || (address.matches(answer) && numbersAtMost255(answer));
   });
 }
 
 std::string promptACMARN(Console& console, std::string_view promptText, std::string_view docLink) {
+  const AnswerForm& form = answerForm(AnswerFormId::kAcmArn);
   return promptMatching(
       console, promptText, docLink,
-      "Invalid ACM ARN. Please enter a valid ACM ARN (e.g., "
-      "arn:aws:acm:us-west-2:123456789012:certificate/abcd1234-5678-90ab-cdef-1234567890ab).",
-      matchesAcmArn);
+      "Invalid ACM ARN. Please enter a valid ACM ARN (e.g., " + form.example + ").", form.matches);
 }
 
 std::string promptIAMRoleARN(Console& console, std::string_view promptText,
                              std::string_view docLink) {
-  return promptMatching(console, promptText, docLink,
-                        "Invalid IAM Role ARN. Please enter a valid IAM Role ARN (e.g., "
-                        "arn:aws:iam::123456789012:role/SampleRole).",
-                        matchesIamRoleArn);
+  const AnswerForm& form = answerForm(AnswerFormId::kIamRoleArn);
+  return promptMatching(
+      console, promptText, docLink,
+      "Invalid IAM Role ARN. Please enter a valid IAM Role ARN (e.g., " + form.example + ").",
+      form.matches);
 }
 
 std::string promptGKEServiceAccount(Console& console, std::string_view promptText,
                                     std::string_view docLink) {
-  const std::string_view domain = settings::gcpServiceAccountDomain;
-  return promptMatching(
-      console,
-      withHint(promptText, "ServiceAccount_Name@GCP_PROJECT_ID.iam." + std::string(domain)),
-      docLink, "Invalid GKE service account. Please enter a valid service account.",
-      matchesGkeServiceAccount);
+  const AnswerForm& form = answerForm(AnswerFormId::kGkeServiceAccount);
+  return promptMatching(console, withHint(promptText, form.example), docLink,
+                        "Invalid GKE service account. Please enter a valid service account.",
+                        form.matches);
 }
 
 std::string promptECREndpoint(Console& console, std::string_view promptText,
                               std::string_view docLink) {
-  const std::string_view domain = settings::awsServiceDomain;
-  return promptMatching(
-      console, withHint(promptText, "123456789012.dkr.ecr.us-west-2." + std::string(domain)),
-      docLink, "Invalid ECR endpoint. Please enter a valid ECR endpoint.", matchesEcrEndpoint);
+  const AnswerForm& form = answerForm(AnswerFormId::kEcrEndpoint);
+  return promptMatching(console, withHint(promptText, form.example), docLink,
+                        "Invalid ECR endpoint. Please enter a valid ECR endpoint.", form.matches);
 }
 
 std::string promptEFSFileSystemID(Console& console, std::string_view promptText,
                                   std::string_view docLink) {
-  return promptMatching(console, withHint(promptText, "fs-0mq0c87h4889867g4"), docLink,
+  const AnswerForm& form = answerForm(AnswerFormId::kEfsId);
+  return promptMatching(console, withHint(promptText, form.example), docLink,
                         "Invalid EFS File System ID. Please enter a valid EFS File System ID in "
-                        "the format: fs-0mq0c87h4889867g4.",
-                        matchesEfsId);
+                        "the format: " +
+                            form.example + ".",
+                        form.matches);
 }
 
 std::string promptClusterEndpoint(Console& console, std::string_view promptText,
                                   std::string_view docLink) {
+  const AnswerForm& form = answerForm(AnswerFormId::kClusterEndpoint);
   return promptMatching(
-      console, withHint(promptText, kClusterExample), docLink,
+      console, withHint(promptText, form.example), docLink,
       "Invalid EKS cluster endpoint. Please enter a valid EKS endpoint in the format: " +
-          kClusterExample,
-      matchesClusterEndpoint);
+          form.example,
+      form.matches);
 }
