@@ -1,20 +1,30 @@
-# Thin wrapper over CMake. Every target sets up a fresh Debian 12 machine (missing packages
-# only), configures and builds what it needs:
+# Thin wrapper over CMake's presets (CMakePresets.json: package, release, sanitized and fuzz, one
+# tree each). Every target sets up a fresh Debian 12 machine (missing packages only), configures
+# and builds what it needs:
 #   make run ARGS="eks -o out/"   the program alone, then runs it
 #   make test                     the package's build: every unit, end-to-end and distribution test
-#   make check                    make test, the release file's tests, the sanitized suite, fuzzing
+#   make check                    make test, the package built twice, the release file's tests, the
+#                                 sanitized suite, fuzzing
 
-BUILD ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# The trees, as the presets name them.
+BUILD := build
+RELEASE_BUILD := build-release
+ASAN_BUILD := build-asan
+FUZZ_BUILD := build-fuzz
+# Where `make package-reproducible` builds the package a second time.
+REPRO_BUILD := build-repro
 
 # Build and test dependencies, as Debian package names.
 DEPS := cmake make g++ pkg-config libgtest-dev libgmock-dev libre2-dev libssl-dev openssl \
         libyaml-cpp-dev bash-completion zsh fish unicode-data
 # The package's Depends is computed by dpkg-shlibdeps (which needs file); man checks the manual page;
-# dpkg-buildflags (dpkg-dev) gives the hardening flags; lintian checks the package.
-DEPS += dpkg-dev file man-db lintian
+# dpkg-buildflags (dpkg-dev) gives the hardening flags; lintian checks the package; git gives the
+# last commit's date that the package's files carry.
+DEPS += dpkg-dev file man-db lintian git
 # The answer patterns are compiled to automata by re2c when the program is built.
 DEPS += re2c
 # The fuzz targets are built with clang 14 and its sanitizer and libFuzzer runtimes.
@@ -23,12 +33,13 @@ DEPS += clang-14 libclang-rt-14-dev
 # (setpriv) and grant that user a directory through an access control list (setfacl).
 DEPS += strace util-linux acl
 
-.PHONY: all deps configure build run test check clean
+# What bench/run measures with (GNU time is the package time), and valgrind for its instruction
+# counts; installed by make bench alone.
+BENCH_DEPS := hyperfine jq bc time valgrind
 
-all: build
-
-deps:
-	@missing=$$(for p in $(DEPS); do \
+# install-missing PACKAGES: apt-get installs those not yet installed.
+define install-missing
+	@missing=$$(for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
 	done); \
 	if [ -n "$$missing" ]; then \
@@ -36,95 +47,105 @@ deps:
 	  $(SUDO) apt-get update && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
 
-# The tree the package is made from: hardened, linking the system's shared libraries.
+.PHONY: all deps bench-deps configure build run test check clean
+
+all: build
+
+deps:
+	$(call install-missing,$(DEPS))
+
+bench-deps: deps
+	$(call install-missing,$(BENCH_DEPS))
+
+# Each tree is configured once by its preset; CMake reconfigures it by itself when a list file
+# changes.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --preset package
+
+$(RELEASE_BUILD)/CMakeCache.txt: | deps
+	cmake --preset release
+
+$(ASAN_BUILD)/CMakeCache.txt: | deps
+	cmake --preset sanitized
 
 configure: $(BUILD)/CMakeCache.txt
 
+# The tree the package is made from: hardened, linking the system's shared libraries.
 build: deps configure
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build --preset package -j$(JOBS)
 
 # Only the program: the tests and benchmarks wait for make test. The build reports on standard
 # error, so that standard output is the program's alone.
 run: deps configure
-	@cmake --build $(BUILD) --target setupsmith -j$(JOBS) >&2
+	@cmake --build --preset package --target setupsmith -j$(JOBS) >&2
 	@./$(BUILD)/setupsmith $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	ctest --preset package -j$(JOBS)
 
 # Everything CI runs, one after the other: each step uses every core.
 check: test
+	@$(MAKE) --no-print-directory package-reproducible
 	@$(MAKE) --no-print-directory release-test
 	@$(MAKE) --no-print-directory asan-test
 	@$(MAKE) --no-print-directory fuzz
 
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(REPRO_BUILD)
 
-# The Debian package, written into $(BUILD)/ as setupsmith_<version>_<arch>.deb.
-.PHONY: package
+# The Debian package, written into $(BUILD)/ as setupsmith_<version>_<arch>.deb. Every date it
+# carries is the last commit's (see cmake/Package.cmake).
+.PHONY: package package-reproducible
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The package built a second time, in a tree of its own, from the same commit: the two must be
+# the same bytes.
+package-reproducible: package
+	cmake --preset package -B $(REPRO_BUILD)
+	cmake --build $(REPRO_BUILD) --target setupsmith setupsmith_dist_files setupsmith_package_docs \
+	  -j$(JOBS)
+	cd $(REPRO_BUILD) && cpack -G DEB
+	bash tests/dist/reproducible_package_test.sh $(BUILD) $(REPRO_BUILD)
+
 # The release file, for hosts where nothing can be installed: RELEASE_BUILD/setupsmith-<version>-
 # linux-<arch>, its .sha256 and the licence texts of what it links in (<file>-licenses/).
-RELEASE_BUILD ?= build-release
-
-$(RELEASE_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DSETUPSMITH_STATIC_RELEASE=ON
-
 .PHONY: release release-test
 release: deps $(RELEASE_BUILD)/CMakeCache.txt
-	cmake --build $(RELEASE_BUILD) --target release -j$(JOBS)
+	cmake --build --preset release -j$(JOBS)
 
 # The release file's own tests (label release); they need only the test certificates' writer.
 release-test: release
-	cmake --build $(RELEASE_BUILD) --target write_test_pki -j$(JOBS)
-	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j$(JOBS) -L release
+	cmake --build --preset release --target write_test_pki -j$(JOBS)
+	ctest --preset release -j$(JOBS)
 
 # The whole test suite again, built with AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer; any finding fails the test that provoked it.
-ASAN_BUILD ?= build-asan
-
-$(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETUPSMITH_SANITIZE=ON
-
 .PHONY: asan-build asan-test
 asan-build: deps $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cmake --build --preset sanitized -j$(JOBS)
 
 asan-test: asan-build
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+	ctest --preset sanitized -j$(JOBS)
 
-# The libFuzzer targets, each run for FUZZ_SECONDS on its seeds (fuzz/corpus/NAME) and on what
-# earlier runs found (FUZZ_BUILD/corpus/NAME). A finding is saved as FUZZ_BUILD/artifacts/NAME-*
-# and stops the run.
-FUZZ_BUILD ?= build-fuzz
+# The libFuzzer targets, the ctest tests labelled fuzz (fuzz/CMakeLists.txt): each runs for
+# FUZZ_SECONDS on its seeds (fuzz/corpus/NAME) and on what earlier runs found
+# (FUZZ_BUILD/fuzz/corpus/NAME); a finding is saved as FUZZ_BUILD/fuzz/artifacts/NAME-* and fails
+# its test with the end of the fuzzer's output. They run side by side, one per core.
 FUZZ_SECONDS ?= 60
-FUZZERS := command_line input_buffer line_editor patterns base64 pem certificate private_key yaml_render document_path
 
-$(FUZZ_BUILD)/CMakeCache.txt: | deps
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DSETUPSMITH_FUZZ=ON
+.PHONY: fuzz-build fuzz
+# Configured on every run, so that the tests take this run's FUZZ_SECONDS.
+fuzz-build: deps
+	cmake --preset fuzz -DFUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build --preset fuzz -j$(JOBS)
 
-FUZZ_RUNS := $(addprefix fuzz-run-,$(FUZZERS))
-
-.PHONY: fuzz-build fuzz $(FUZZ_RUNS)
-fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) --target fuzzers -j$(JOBS)
-
-# The targets run side by side, one per core.
 fuzz: fuzz-build
-	@$(MAKE) --no-print-directory -j$(JOBS) $(FUZZ_RUNS)
+	ctest --preset fuzz -j$(JOBS)
 
-$(FUZZ_RUNS): fuzz-run-%:
-	@mkdir -p $(FUZZ_BUILD)/corpus/$* $(FUZZ_BUILD)/artifacts
-	@echo "Fuzzing $* for $(FUZZ_SECONDS) seconds"
-	@./$(FUZZ_BUILD)/fuzz/$*_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=2048 \
-	  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/artifacts/$*- \
-	  $(FUZZ_BUILD)/corpus/$* fuzz/corpus/$* >$(FUZZ_BUILD)/$*.log 2>&1 || \
-	  { tail -n 60 $(FUZZ_BUILD)/$*.log; exit 1; }
-	@echo "$*: $$(grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$*.log)"
+# The benchmarks (bench/run) on the package's build and the release file, with what they need.
+.PHONY: bench
+bench: bench-deps build release
+	bench/run

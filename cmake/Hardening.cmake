@@ -43,6 +43,11 @@ add_compile_options(${hardening_CPPFLAGS} "$<$<COMPILE_LANGUAGE:C>:${hardening_C
 add_link_options(${hardening_LDFLAGS})
 
 # Debian's compiler makes position-independent executables by default, which dpkg-buildflags
-# then leaves unsaid; asked for here, so that no other compiler turns it off.
-add_compile_options(-fPIE)
-add_link_options(-pie)
+# then leaves unsaid; asked of CMake here, so that no other compiler turns it off: the objects
+# are compiled position-independent and the programs linked as PIEs.
+include(CheckPIESupported)
+check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES C CXX)
+if(NOT CMAKE_CXX_LINK_PIE_SUPPORTED)
+  message(FATAL_ERROR "The linker cannot make a position-independent executable: ${pie_output}")
+endif()
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)

@@ -49,4 +49,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};setupsmith;Unspecified;/"
                                  "${CMAKE_BINARY_DIR};setupsmith;debian;/")
 
+# Every date in the package is the last commit's.
+set(CPACK_SETUPSMITH_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageDate.cmake)
+
 include(CPack)

@@ -7,22 +7,12 @@
 # a link to /etc/ssl) and reads the trusted roots from there at run time; SSL_CERT_FILE and
 # SSL_CERT_DIR still point it elsewhere. The program uses libcrypto alone, so libssl is not
 # linked.
-option(SETUPSMITH_STATIC_RELEASE
-       "Build the release file: the C++ runtime and OpenSSL linked in, the C library shared"
-       OFF)
-
+#
+# The option SETUPSMITH_STATIC_RELEASE is declared in the top CMakeLists.txt, where it asks
+# FindOpenSSL for the static archive (OPENSSL_USE_STATIC_LIBS) before any module links it.
 if(NOT SETUPSMITH_STATIC_RELEASE)
   return()
 endif()
-
-find_package(Threads REQUIRED)
-find_library(SETUPSMITH_CRYPTO_ARCHIVE NAMES libcrypto.a REQUIRED)
-
-# Every module links this imported target; pointing it at the archive before the build system
-# is generated switches the whole program over at once.
-set_target_properties(
-  OpenSSL::Crypto PROPERTIES IMPORTED_LOCATION "${SETUPSMITH_CRYPTO_ARCHIVE}"
-                             INTERFACE_LINK_LIBRARIES "Threads::Threads;${CMAKE_DL_LIBS}")
 
 # --as-needed drops the C library's stubs (libdl, libpthread) when nothing uses them. Like every
 # hardened program it is position-independent: the loader relocates libcrypto's pointer tables

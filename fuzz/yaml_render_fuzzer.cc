@@ -16,79 +16,47 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/config_data.h"
 #include "document/layouts.h"
+#include "document/pieces.h"
 #include "document/render.h"
 #include "text/utf8.h"
 
 namespace {
 
-Piece text(std::string_view literal) {
-  Piece piece;
-  piece.text = literal;
-  return piece;
-}
+using pieces::block;
+using pieces::field;
+using pieces::Placement;
+using pieces::text;
 
-Piece field(std::string ConfigData::*member, Position position) {
-  Piece piece;
-  piece.kind = PieceKind::kString;
-  piece.position = position;
-  piece.string = member;
-  return piece;
-}
+const Piece kLabelLine[] = {text("    "), field<Placement::kKey>(&NamespaceLabel::Key), text(": "),
+                            field<Placement::kBare>(&NamespaceLabel::Value), text("\n")};
 
-Piece labelField(std::string NamespaceLabel::*member, Position position) {
-  Piece piece;
-  piece.kind = PieceKind::kLabelString;
-  piece.position = position;
-  piece.labelString = member;
-  return piece;
-}
-
-Piece tolerationField(std::string Toleration::*member) {
-  Piece piece;
-  piece.kind = PieceKind::kTolerationString;
-  piece.tolerationString = member;
-  return piece;
-}
-
-Piece block(PieceKind kind, std::span<const Piece> body) {
-  Piece piece;
-  piece.kind = kind;
-  piece.body = body;
-  return piece;
-}
-
-const Piece kLabelLine[] = {text("    "), labelField(&NamespaceLabel::Key, Position::kKey),
-                            text(": "), labelField(&NamespaceLabel::Value, Position::kBare),
-                            text("\n")};
-
-const Piece kTolerationLines[] = {text("    - key: \""), tolerationField(&Toleration::Key),
-                                  text("\"\n      effect: \""),
-                                  tolerationField(&Toleration::Effect), text("\"\n")};
+const Piece kTolerationLines[] = {
+    text("    - key: \""), field<Placement::kQuoted>(&Toleration::Key),
+    text("\"\n      effect: \""), field<Placement::kQuoted>(&Toleration::Effect), text("\"\n")};
 
 const Piece kPieces[] = {
     text("kind: InitConfiguration\nspec:\n  quoted: \""),
-    field(&ConfigData::Size, Position::kQuoted),
+    field<Placement::kQuoted>(&ConfigData::Size),
     text("\"   #a comment after the quotes\n  bare: "),
-    field(&ConfigData::StarDomain, Position::kBare),
+    field<Placement::kBare>(&ConfigData::StarDomain),
     text("\n  both: \""),
-    field(&ConfigData::SuperUserName, Position::kQuoted),
+    field<Placement::kQuoted>(&ConfigData::SuperUserName),
     text("\"\n  again: "),
-    field(&ConfigData::SuperUserName, Position::kBare),
+    field<Placement::kBare>(&ConfigData::SuperUserName),
     text("\n  around: \"aps-workspaces."),
-    field(&ConfigData::AMPWorkSpaceID, Position::kQuoted),
+    field<Placement::kQuoted>(&ConfigData::AMPWorkSpaceID),
     text(".example.com\"\n  namespace_labels:\n    Owner: Vemox\n"),
     block(PieceKind::kLabelBlock, kLabelLine),
     text("  tolerations:\n"),
     block(PieceKind::kTolerationBlock, kTolerationLines),
     text("  repo:\n    archive-directory: "),
-    field(&ConfigData::ArchiveDirectory, Position::kBare),
+    field<Placement::kBare>(&ConfigData::ArchiveDirectory),
     text("\n    unarchive-path: /tmp\n"),
 };
 

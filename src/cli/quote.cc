@@ -19,23 +19,14 @@ bool backQuotable(std::string_view word) {
   return true;
 }
 
-// Wraps `escaped` in `mark`s; appended rather than concatenated, which GCC 12 at -O3 takes for
-// an overlapping copy (-Wrestrict).
-std::string wrapped(char mark, std::string_view escaped) {
-  std::string out(1, mark);
-  out += escaped;
-  out += mark;
-  return out;
-}
-
 }  // namespace
 
-std::string quote(std::string_view text) { return wrapped('"', escapeNonPrinting(text, '"')); }
+std::string quote(std::string_view text) { return '"' + escapeNonPrinting(text, '"') + '"'; }
 
 std::string quoteChar(unsigned char c) {
   std::string character;
   appendUtf8(&character, c);
-  return wrapped('\'', escapeNonPrinting(character, '\''));
+  return '\'' + escapeNonPrinting(character, '\'') + '\'';
 }
 
 std::string quoteList(const std::vector<std::string>& words) {

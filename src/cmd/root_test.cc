@@ -4,6 +4,7 @@
 
 #include "cli/execute.h"
 #include "cli/parse.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ Stored plan(const std::vector<std::string>& args) {
 TEST(Wiring, FlagsStartWithTheirDefaults) {
   rootCmd();
   EXPECT_EQ(outputPath, "config.yaml");
-  EXPECT_FALSE(superUserName.empty());
-  EXPECT_EQ(superUserPassword.size(), 9u);
+  EXPECT_EQ(superUserName, settings::defaultSuperUserName);
+  EXPECT_EQ(superUserPassword, settings::defaultSuperUserPassword);
   EXPECT_FALSE(superUserFlag);
 }
 

@@ -1,8 +1,4 @@
 // The answer record: what an interview learns, and what the layouts render.
-//
-// The layout compiler (generator/layout_compiler.cc) reads the three structs below to check the
-// insertion points of the layouts, so every member stays on one line of the form
-// `type Name = zero;` or `type Name;` with its `///` comment on the lines above.
 #pragma once
 
 #include <array>

@@ -165,7 +165,7 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment,
   };
   auto startAtRoot = [&]() {
     walk.directory.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    walk.path.assign(1, '/');  // assigning the literal trips a false -Wrestrict in g++ 12
+    walk.path = "/";
     if (walk.directory.get() < 0) return failure(WriteStep::kDirectory, "open", "/", errno);
     return refuseUnsafe(walk.directory.get(), "/");
   };

@@ -154,8 +154,7 @@ int64_t askCount(Console& console, std::string_view message) {
 // made.
 void applyDeclinedDefaults(ConfigData& data, bool ha) {
   data.HA = ha;
-  // Built as a string first: GCC 12 at -O3 warns falsely (-Wrestrict) on assigning the literal.
-  data.Size = std::string("S");
+  data.Size = "S";
   data.GenerateSelfSignedCerts = true;
 }
 

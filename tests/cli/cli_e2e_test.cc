@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::Ending;
-using test_support::fillPlaceholders;
 using test_support::kInputEnded;
 using test_support::kProgram;
 using test_support::Launch;
@@ -54,122 +53,34 @@ std::string label(const std::vector<std::string>& args) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The texts
+// The texts: help and usage texts are golden files under testdata/ (SETUPSMITH_REGENERATE_GOLDEN
+// rewrites them from the program's output, see support/golden.h).
+
+const fs::path kTestdata = SETUPSMITH_CLI_TESTDATA;
+
+// The whole help text of a command: testdata/help/NAME.txt.
+fs::path help(const std::string& name) { return kTestdata / "help" / (name + ".txt"); }
+
+// A command's usage, as a refused command line shows it: testdata/usage/NAME.txt. The root's
+// usage where the root is not the command executed has no -h/--help row (root-not-executed).
+fs::path usage(const std::string& name) { return kTestdata / "usage" / (name + ".txt"); }
+
+// Expects `actual` to be `head`, the golden file at `path`, then `tail`; when regenerating, the
+// part between them is written to `path`.
+void expectFramedGolden(const std::string& actual, const std::string& head, const fs::path& path,
+                        const std::string& tail, const std::string& context) {
+  ASSERT_TRUE(actual.size() >= head.size() + tail.size() && actual.starts_with(head) &&
+              actual.ends_with(tail))
+      << context << "\n"
+      << actual;
+  test_support::expectGolden(
+      std::string_view(actual).substr(head.size(), actual.size() - head.size() - tail.size()),
+      path);
+}
 
 const std::string kDocLine =
     "\nFor detailed documentation, visit: " + std::string(settings::docsBaseURL) +
     "/selfhosted/setupsmith\n";
-
-const std::string kRootLong =
-    "SetupSmith is a CLI tool that helps you generate configuration files for Vemox Self Hosted "
-    "by prompting you for necessary inputs..";
-
-constexpr char kRootUsageTemplate[] = R"(Usage:
-  setupsmith [flags]
-  setupsmith [command]
-
-Available Commands:
-  baremetal   Generates a configuration YAML file for airgapped controller
-  completion  Generate the autocompletion script for the specified shell
-  eks         Generates a configuration YAML file for EKS controller
-  gke         Generates a configuration YAML file for GKE controller
-  help        Help about any command
-  version     Print the version number of Setupsmith
-
-Flags:
-  -u, --custom-super-user   Provide custom super-user name and password
-@helpFlag@  -o, --output string       Output path for the YAML file (default "config.yaml")
-
-Use "setupsmith [command] --help" for more information about a command.
-)";
-
-const std::string kRootUsage = fillPlaceholders(
-    kRootUsageTemplate, {{"helpFlag", "  -h, --help                help for setupsmith\n"}});
-// The root's usage where the root is not the command executed: no -h/--help row.
-const std::string kRootUsageWithoutHelpFlag =
-    fillPlaceholders(kRootUsageTemplate, {{"helpFlag", ""}});
-const std::string kRootHelp = kRootLong + "\n\n" + kRootUsage;
-
-constexpr char kPlatformUsageTemplate[] = R"(Usage:
-  setupsmith @command@ [flags]
-
-Flags:
-  -h, --help              help for @command@
-  -o, --output string     Output path for the YAML file (default "config.yaml")
-      --password string   Super-user password
-      --username string   Super-user name (default "@defaultSuperUserName@")
-
-Global Flags:
-  -u, --custom-super-user   Provide custom super-user name and password
-)";
-
-std::string platformUsage(const std::string& name) {
-  return fillPlaceholders(kPlatformUsageTemplate, {{"command", name}});
-}
-
-const std::string kEKSUsage = platformUsage("eks");
-const std::string kEKSHelp =
-    "Generate a configuration YAML file based on user input. By default, the file is named "
-    "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
-    "different path.\n\n" +
-    kEKSUsage;
-const std::string kGKEHelp =
-    "Generate a configuration YAML file based on user input. By default, the file is named "
-    "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
-    "different path.\n\n" +
-    platformUsage("gke");
-const std::string kBaremetalHelp =
-    "Generates a configuration YAML file based on user input. By default, the file is named "
-    "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
-    "different path.\n\n" +
-    platformUsage("baremetal");
-
-const std::string kVersionUsage = R"(Usage:
-  setupsmith version [flags]
-
-Flags:
-  -h, --help   help for version
-
-Global Flags:
-  -u, --custom-super-user   Provide custom super-user name and password
-  -o, --output string       Output path for the YAML file (default "config.yaml")
-)";
-const std::string kVersionHelp = "Print the version number of Setupsmith\n\n" + kVersionUsage;
-
-const std::string kCompletionHelp =
-    R"(Generate the autocompletion script for setupsmith for the specified shell.
-See each sub-command's help for details on how to use the generated script.
-
-Usage:
-  setupsmith completion [command]
-
-Available Commands:
-  bash        Generate the autocompletion script for bash
-  fish        Generate the autocompletion script for fish
-  powershell  Generate the autocompletion script for powershell
-  zsh         Generate the autocompletion script for zsh
-
-Flags:
-  -h, --help   help for completion
-
-Global Flags:
-  -u, --custom-super-user   Provide custom super-user name and password
-  -o, --output string       Output path for the YAML file (default "config.yaml")
-
-Use "setupsmith completion [command] --help" for more information about a command.
-)";
-
-const std::string kBashUsage = R"(Usage:
-  setupsmith completion bash [flags]
-
-Flags:
-  -h, --help              help for bash
-      --no-descriptions   disable completion descriptions
-
-Global Flags:
-  -u, --custom-super-user   Provide custom super-user name and password
-  -o, --output string       Output path for the YAML file (default "config.yaml")
-)";
 
 // ---------------------------------------------------------------------------------------------
 // Help and the version line
@@ -177,38 +88,40 @@ Global Flags:
 TEST(Help, OnStandardOutputWithStatusZero) {
   const struct {
     std::vector<std::string> args;
-    const std::string& out;
+    fs::path out;
   } cases[] = {
-      {{"-h"}, kRootHelp},
-      {{"--help"}, kRootHelp},
-      {{"help"}, kRootHelp},
+      {{"-h"}, help("root")},
+      {{"--help"}, help("root")},
+      {{"help"}, help("root")},
       // While the command is resolved the root does not know -h, so eks becomes its value.
-      {{"-h", "eks"}, kRootHelp},
-      {{"--help", "eks"}, kRootHelp},
-      {{"eks", "-h"}, kEKSHelp},
-      {{"eks", "--help"}, kEKSHelp},
-      {{"help", "eks"}, kEKSHelp},
-      {{"help", "eks", "gke"}, kEKSHelp},
-      {{"-u", "eks", "-o", "x", "-h"}, kEKSHelp},
-      {{"gke", "-h"}, kGKEHelp},
-      {{"baremetal", "-h"}, kBaremetalHelp},
-      {{"version", "-h"}, kVersionHelp},
-      {{"help", "version"}, kVersionHelp},
-      {{"completion"}, kCompletionHelp},
-      {{"completion", "nope"}, kCompletionHelp},
-      {{"help", "completion"}, kCompletionHelp},
+      {{"-h", "eks"}, help("root")},
+      {{"--help", "eks"}, help("root")},
+      {{"eks", "-h"}, help("eks")},
+      {{"eks", "--help"}, help("eks")},
+      {{"help", "eks"}, help("eks")},
+      {{"help", "eks", "gke"}, help("eks")},
+      {{"-u", "eks", "-o", "x", "-h"}, help("eks")},
+      {{"gke", "-h"}, help("gke")},
+      {{"baremetal", "-h"}, help("baremetal")},
+      {{"version", "-h"}, help("version")},
+      {{"help", "version"}, help("version")},
+      {{"completion"}, help("completion")},
+      {{"completion", "nope"}, help("completion")},
+      {{"help", "completion"}, help("completion")},
   };
   for (const auto& c : cases) {
     Outcome outcome = run(c.args);
-    EXPECT_EQ(outcome.out, c.out) << label(c.args);
+    test_support::expectGolden(outcome.out, c.out);
     EXPECT_EQ(outcome.err, "") << label(c.args);
     EXPECT_EQ(outcome.status, 0) << label(c.args);
   }
 }
 
 TEST(Help, NeverShowsTheDefaultPassword) {
-  for (const std::string* text : {&kRootHelp, &kEKSHelp, &kGKEHelp, &kBaremetalHelp}) {
-    EXPECT_EQ(text->find(settings::defaultSuperUserPassword), std::string::npos);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-h"}, {"eks", "-h"}, {"gke", "-h"}, {"baremetal", "-h"}}) {
+    EXPECT_EQ(run(args).out.find(settings::defaultSuperUserPassword), std::string::npos)
+        << label(args);
   }
 }
 
@@ -216,7 +129,7 @@ TEST(Root, AloneHelpThenTheDocumentationLine) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {}, {"-u"}, {"-o", "out.yaml"}, {"-o", "eks"}, {""}, {"--", "eks"}, {"-"}}) {
     Outcome outcome = run(args);
-    EXPECT_EQ(outcome.out, kRootHelp + kDocLine) << label(args);
+    expectFramedGolden(outcome.out, "", help("root"), kDocLine, label(args));
     EXPECT_EQ(outcome.err, "") << label(args);
     EXPECT_EQ(outcome.status, 0) << label(args);
   }
@@ -228,8 +141,10 @@ TEST(Root, DocumentationLineInBlueOnATerminal) {
   int status = terminal.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // The colour sequence comes before the line feed that opens the text.
-  std::string expected = kRootHelp + "\x1b[34m\nFor detailed documentation, visit: " +
-                         std::string(settings::docsBaseURL) + "/selfhosted/setupsmith\x1b[0m\n";
+  std::string expected =
+      test_support::golden(help("root")) +
+      "\x1b[34m\nFor detailed documentation, visit: " + std::string(settings::docsBaseURL) +
+      "/selfhosted/setupsmith\x1b[0m\n";
   EXPECT_EQ(terminal.output, onScreen(expected));
 }
 
@@ -241,8 +156,8 @@ TEST(Refused, AFlagThatWouldDriveTheTerminalIsShownEscaped) {
   int status = terminal.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   const std::string message = "unknown flag: --x\\x1b]0;PWNED\\a\\x1b[2J\\x1b[1;32mOK\\x1b[0m";
-  EXPECT_EQ(terminal.output,
-            onScreen("Error: " + message + "\n" + kEKSUsage + "\n" + message + "\n"));
+  EXPECT_EQ(terminal.output, onScreen("Error: " + message + "\n" +
+                                      test_support::golden(usage("eks")) + "\n" + message + "\n"));
   EXPECT_EQ(terminal.output.find('\x1b'), std::string::npos);
 }
 
@@ -307,43 +222,40 @@ TEST(Refused, FlagErrorsShowTheUsage) {
   const struct {
     std::vector<std::string> args;
     std::string message;
-    const std::string& usage;
+    fs::path usage;
   } cases[] = {
-      {{"--username", "x"}, "unknown flag: --username", kRootUsage},
-      {{"version", "--username", "x"}, "unknown flag: --username", kVersionUsage},
-      {{"eks", "--custom-super-user=maybe"}, kBoolError, kEKSUsage},
-      {{"eks", "-u=maybe"}, kBoolError, kEKSUsage},
-      {{"eks", "-o"}, "flag needs an argument: 'o' in -o", kEKSUsage},
-      {{"eks", "-uo"}, "flag needs an argument: 'o' in -o", kEKSUsage},
-      {{"eks", "--output"}, "flag needs an argument: --output", kEKSUsage},
-      {{"eks", "--user", "x"}, "unknown flag: --user", kEKSUsage},
-      {{"--user", "x", "eks"}, "unknown flag: --user", kEKSUsage},
-      {{"--user", "eks"}, "unknown flag: --user", kRootUsage},
-      {{"eks", "---output", "x"}, "bad flag syntax: ---output", kEKSUsage},
-      {{"eks", "--=x"}, "bad flag syntax: --=x", kEKSUsage},
-      {{"eks", "-x"}, "unknown shorthand flag: 'x' in -x", kEKSUsage},
-      {{"eks", "-uxo", "path"}, "unknown shorthand flag: 'x' in -xo", kEKSUsage},
-      {{"gke", "--output=a", "--username"},
-       "flag needs an argument: --username",
-       platformUsage("gke")},
+      {{"--username", "x"}, "unknown flag: --username", usage("root")},
+      {{"version", "--username", "x"}, "unknown flag: --username", usage("version")},
+      {{"eks", "--custom-super-user=maybe"}, kBoolError, usage("eks")},
+      {{"eks", "-u=maybe"}, kBoolError, usage("eks")},
+      {{"eks", "-o"}, "flag needs an argument: 'o' in -o", usage("eks")},
+      {{"eks", "-uo"}, "flag needs an argument: 'o' in -o", usage("eks")},
+      {{"eks", "--output"}, "flag needs an argument: --output", usage("eks")},
+      {{"eks", "--user", "x"}, "unknown flag: --user", usage("eks")},
+      {{"--user", "x", "eks"}, "unknown flag: --user", usage("eks")},
+      {{"--user", "eks"}, "unknown flag: --user", usage("root")},
+      {{"eks", "---output", "x"}, "bad flag syntax: ---output", usage("eks")},
+      {{"eks", "--=x"}, "bad flag syntax: --=x", usage("eks")},
+      {{"eks", "-x"}, "unknown shorthand flag: 'x' in -x", usage("eks")},
+      {{"eks", "-uxo", "path"}, "unknown shorthand flag: 'x' in -xo", usage("eks")},
+      {{"gke", "--output=a", "--username"}, "flag needs an argument: --username", usage("gke")},
       {{"completion", "bash", "extra"},
        "unknown command \"extra\" for \"setupsmith completion bash\"",
-       kBashUsage},
+       usage("completion-bash")},
       // What the operator typed comes back with its controls escaped.
-      {{"eks", "--x\x1b[2J"}, "unknown flag: --x\\x1b[2J", kEKSUsage},
-      {{"eks", "-u\x1b[H"}, "unknown shorthand flag: '\\x1b' in -\\x1b[H", kEKSUsage},
+      {{"eks", "--x\x1b[2J"}, "unknown flag: --x\\x1b[2J", usage("eks")},
+      {{"eks", "-u\x1b[H"}, "unknown shorthand flag: '\\x1b' in -\\x1b[H", usage("eks")},
       {{"eks",
         "---\xc2\x9b"
         "2J"},
        "bad flag syntax: ---\\u009b2J",
-       kEKSUsage},
+       usage("eks")},
   };
   for (const auto& c : cases) {
     Outcome outcome = run(c.args);
-    std::string report = "Error: " + c.message + "\n" + c.usage + "\n";
-    EXPECT_EQ(outcome.err, report) << label(c.args);
+    expectFramedGolden(outcome.err, "Error: " + c.message + "\n", c.usage, "\n", label(c.args));
     EXPECT_EQ(outcome.out, c.message + "\n") << label(c.args);
-    EXPECT_EQ(outcome.transcript, report + c.message + "\n") << label(c.args);
+    EXPECT_EQ(outcome.transcript, outcome.err + c.message + "\n") << label(c.args);
     EXPECT_EQ(outcome.status, 1) << label(c.args);
   }
 }
@@ -366,8 +278,8 @@ TEST(Refused, UnknownHelpTopicIsNotAnError) {
   };
   for (const auto& c : cases) {
     Outcome outcome = run(c.args);
-    EXPECT_EQ(outcome.err, "Unknown help topic " + c.topic + "\n" + kRootUsageWithoutHelpFlag)
-        << label(c.args);
+    expectFramedGolden(outcome.err, "Unknown help topic " + c.topic + "\n",
+                       usage("root-not-executed"), "", label(c.args));
     EXPECT_EQ(outcome.out, "") << label(c.args);
     EXPECT_EQ(outcome.status, 0) << label(c.args);
   }
@@ -690,7 +602,7 @@ TEST_F(Completion, RequestCommandIsHidden) {
   Outcome plain = run({"__completeNoDesc", "b"});
   EXPECT_EQ(plain.out, "baremetal\n:nofiles\n");
   // Not a command anywhere else: not in help, not a help topic, not suggested.
-  EXPECT_EQ(kRootHelp.find("__complete"), std::string::npos);
+  EXPECT_EQ(run({"-h"}).out.find("__complete"), std::string::npos);
   Outcome topic = run({"help", "__complete"});
   EXPECT_TRUE(topic.err.starts_with("Unknown help topic [`__complete`]\n"));
   Outcome typo = run({"__complet"});
