@@ -46,14 +46,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  // The roots are read once for the whole run, as the program reads them once for its own.
+  static TrustStore trust;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] == 0) {
-    checkLayers(rest, checkCertificate(rest, "ctl.example.com"));
+    checkLayers(rest, checkCertificate(rest, "ctl.example.com", trust));
     return 0;
   }
   size_t hostLength = std::min<size_t>(static_cast<uint8_t>(rest[0]), rest.size() - 1);
   std::string_view host = rest.substr(1, hostLength);
   std::string answer = answerFor(rest.substr(1 + hostLength));
-  checkLayers(answer, checkCertificate(answer, host));
+  checkLayers(answer, checkCertificate(answer, host, trust));
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "cli/help.h"
 #include "cli/parse.h"
 #include "cmd/root.h"
+#include "console/testing/dialogue_fixture.h"
 
 namespace {
 
@@ -40,7 +41,22 @@ struct FlagValues {
   bool operator==(const FlagValues&) const = default;
 };
 
-FlagValues flagValues() { return {outputPath, superUserName, superUserPassword, superUserFlag}; }
+// The program's tree over a console of strings, wired once for the whole run.
+struct FuzzProgram {
+  Dialogue dialogue{""};
+  WriteEnvironment environment;
+  Program program{dialogue.console, environment};
+};
+
+Program& program() {
+  static FuzzProgram fuzz;
+  return fuzz.program;
+}
+
+FlagValues flagValues() {
+  const InterviewFlags& flags = program().flags;
+  return {flags.outputPath, flags.superUserName, flags.superUserPassword, flags.superUserFlag};
+}
 
 bool samePlan(const cli::Plan& a, const cli::Plan& b) {
   if (a.action != b.action || a.command != b.command || a.args != b.args || a.error != b.error ||
@@ -59,12 +75,12 @@ bool samePlan(const cli::Plan& a, const cli::Plan& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  cli::addDefaultCommands(rootCmd());
+  cli::addDefaultCommands(program().root);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const cli::Command& root = rootCmd();
+  const cli::Command& root = program().root;
   const std::vector<std::string> args = words(data, size);
   const FlagValues before = flagValues();
 

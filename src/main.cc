@@ -2,6 +2,8 @@
 #include <sys/resource.h>
 
 #include "cmd/root.h"
+#include "console/console.h"
+#include "document/writer.h"
 
 int main(int argc, char** argv) {
   // The answers include a password and a private key: no core dump may hold them. The limit
@@ -10,5 +12,6 @@ int main(int argc, char** argv) {
   struct rlimit noCore = {0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  return Execute(argc, argv);
+  const WriteEnvironment environment = processWriteEnvironment();
+  return Execute(argc, argv, processConsole(), environment);
 }

@@ -20,7 +20,7 @@ constexpr char kEKSAndGKELong[] =
     "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
     "different path.";
 
-using Interview = ConfigData (*)(Console&, const InterviewFlags&);
+using Interview = ConfigData (*)(Console&, const InterviewFlags&, TrustStore&);
 
 // The answers that are secrets, once the document holds them.
 void wipeSecrets(ConfigData& data) {
@@ -42,11 +42,12 @@ void report(Console& console, const WriteOutcome& outcome) {
 
 // Asks the questions and writes the document into the location held since before the first one.
 // Returns the exit status.
-int interviewAndWrite(Console& console, Interview interview, const Layout& layout,
-                      const InterviewFlags& flags, OutputLocation& location) {
+int interviewAndWrite(Program& program, Interview interview, const Layout& layout,
+                      OutputLocation& location) {
+  Console& console = program.console;
   try {
-    ConfigData data = interview(console, flags);
-    WriteOutcome outcome = writeConfigYAML(data, layout, location, processWriteEnvironment());
+    ConfigData data = interview(console, program.flags, program.trust);
+    WriteOutcome outcome = writeConfigYAML(data, layout, location, program.environment);
     wipeSecrets(data);
     report(console, outcome);
     return outcome.ok() ? 0 : 2;
@@ -71,52 +72,48 @@ int interviewAndWrite(Console& console, Interview interview, const Layout& layou
   }
 }
 
-// The interview reads the flags only after parsing has finished, through a copy.
-cli::RunAction interviewAction(Interview interview, const Layout& layout) {
-  return [interview, &layout](const cli::Invocation&) {
-    hidePasswordArgument();
-    InterviewFlags flags{outputPath, superUserName, superUserPassword, superUserFlag};
-    posix::wipe(superUserPassword);
-    Console& console = processConsole();
+// The interview reads the flags only after parsing has finished.
+cli::RunAction interviewAction(Program& program, Interview interview, const Layout& layout) {
+  return [&program, interview, &layout](const cli::Invocation&) {
+    hidePasswordArgument(program.argc, program.argv);
     // The location is checked, and its directories made, before the first question: a location
     // the writer would refuse is reported with the line the writer would print, rather than
     // after every answer has been given, and nobody can take it meanwhile.
-    PreparedLocation prepared = prepareOutputLocation(flags.outputPath, processWriteEnvironment());
+    PreparedLocation prepared =
+        prepareOutputLocation(program.flags.outputPath, program.environment);
     int status = 2;
     if (prepared.location) {
-      status = interviewAndWrite(console, interview, layout, flags, *prepared.location);
+      status = interviewAndWrite(program, interview, layout, *prepared.location);
     } else {
-      report(console, prepared.failure);
+      report(program.console, prepared.failure);
     }
-    posix::wipe(flags.superUserPassword);
+    posix::wipe(program.flags.superUserPassword);
     return status;
   };
 }
 
 }  // namespace
 
-cli::Command& eksCmd() {
-  static cli::Command eks{
+cli::Command eksCmd(Program& program) {
+  return {
       .use = "eks",
       .shortDescription = "Generates a configuration YAML file for EKS controller",
       .longDescription = kEKSAndGKELong,
-      .run = interviewAction(askEKS, eksLayout),
+      .run = interviewAction(program, askEKS, eksLayout),
   };
-  return eks;
 }
 
-cli::Command& gkeCmd() {
-  static cli::Command gke{
+cli::Command gkeCmd(Program& program) {
+  return {
       .use = "gke",
       .shortDescription = "Generates a configuration YAML file for GKE controller",
       .longDescription = kEKSAndGKELong,
-      .run = interviewAction(askGKE, gkeLayout),
+      .run = interviewAction(program, askGKE, gkeLayout),
   };
-  return gke;
 }
 
-cli::Command& baremetalCmd() {
-  static cli::Command baremetal{
+cli::Command baremetalCmd(Program& program) {
+  return {
       .use = "baremetal",
       .shortDescription = "Generates a configuration YAML file for airgapped controller",
       // sic: intended
@@ -124,7 +121,6 @@ cli::Command& baremetalCmd() {
           "Generates a configuration YAML file based on user input. By default, the file is named "
           "'config.yaml' and located in the current directory. Use the -o/--output flag to "
           "specify a different path.",
-      .run = interviewAction(askBaremetal, airgapLayout),
+      .run = interviewAction(program, askBaremetal, airgapLayout),
   };
-  return baremetal;
 }

@@ -9,16 +9,7 @@
 #include "console/console.h"
 #include "settings/settings.h"
 
-std::string outputPath;
-std::string superUserName;
-std::string superUserPassword;
-bool superUserFlag = false;
-
 namespace {
-
-// The process's own argument vector, whose memory /proc/PID/cmdline shows every local user.
-int processArgc = 0;
-char** processArgv = nullptr;
 
 // -o/--output is defined twice, persistent on the root and local on each interview (where the
 // interviews' help lists it among their own flags), but written here once.
@@ -27,77 +18,81 @@ void addOutputFlag(std::vector<cli::Flag>& set, std::string* path) {
       .pathValue = true;
 }
 
-int runRoot(const cli::Invocation& invocation) {
-  invocation.streams.out(cli::helpText(invocation.command, true));
-  processConsole().blueLine("\nFor detailed documentation, visit: " +
-                            std::string(settings::docsBaseURL) + "/selfhosted/setupsmith");
-  return 0;
+}  // namespace
+
+Program::Program(Console& console, const WriteEnvironment& environment, int argc, char** argv)
+    : console(console),
+      environment(environment),
+      argc(argc),
+      argv(argv),
+      root(rootCmd(*this)),
+      baremetal(baremetalCmd(*this)),
+      eks(eksCmd(*this)),
+      gke(gkeCmd(*this)),
+      version(versionCmd()) {
+  AddCommonFlags(eks, flags);
+  AddCommonFlags(gke, flags);
+  AddCommonFlags(baremetal, flags);
+  cli::addCommand(root, baremetal);
+  cli::addCommand(root, eks);
+  cli::addCommand(root, gke);
+  cli::boolFlag(root.persistentFlags, &flags.superUserFlag, "custom-super-user", 'u', false,
+                "Provide custom super-user name and password");
+  addOutputFlag(root.persistentFlags, &flags.outputPath);
+  cli::addCommand(root, version);
 }
 
-cli::Command& wire() {
-  static cli::Command root{
+cli::Command rootCmd(Program& program) {
+  return {
       .use = "setupsmith",
       .shortDescription = "SetupSmith is a CLI tool to generate config.yaml files from a template",
       .longDescription =
           "SetupSmith is a CLI tool that helps you generate configuration files for "
           "Vemox Self Hosted by prompting you for necessary inputs..",  // sic: intended
-      .run = runRoot};
-  AddCommonFlags(eksCmd(), &outputPath);
-  AddCommonFlags(gkeCmd(), &outputPath);
-  AddCommonFlags(baremetalCmd(), &outputPath);
-  cli::addCommand(root, baremetalCmd());
-  cli::addCommand(root, eksCmd());
-  cli::addCommand(root, gkeCmd());
-  cli::boolFlag(root.persistentFlags, &superUserFlag, "custom-super-user", 'u', false,
-                "Provide custom super-user name and password");
-  addOutputFlag(root.persistentFlags, &outputPath);
-  cli::addCommand(root, versionCmd());
-  return root;
+      .run =
+          [&program](const cli::Invocation& invocation) {
+            invocation.streams.out(cli::helpText(invocation.command, true));
+            program.console.blueLine("\nFor detailed documentation, visit: " +
+                                     std::string(settings::docsBaseURL) + "/selfhosted/setupsmith");
+            return 0;
+          },
+  };
 }
 
-}  // namespace
-
-cli::Command& rootCmd() {
-  static cli::Command& root = wire();
-  return root;
-}
-
-void AddCommonFlags(cli::Command& cmd, std::string* path) {
-  addOutputFlag(cmd.flags, path);
-  cli::stringFlag(cmd.flags, &superUserName, "username", 0,
+void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags) {
+  addOutputFlag(cmd.flags, &flags.outputPath);
+  cli::stringFlag(cmd.flags, &flags.superUserName, "username", 0,
                   std::string(settings::defaultSuperUserName), "Super-user name");
-  cli::stringFlag(cmd.flags, &superUserPassword, "password", 0,
+  cli::stringFlag(cmd.flags, &flags.superUserPassword, "password", 0,
                   std::string(settings::defaultSuperUserPassword), "Super-user password")
       .showDefault = false;
 }
 
-void hidePasswordArgument() {
+void hidePasswordArgument(int argc, char** argv) {
   constexpr std::string_view kFlag = "--password";
-  for (int i = 1; i < processArgc; ++i) {
-    std::string_view word = processArgv[i];
+  for (int i = 1; i < argc; ++i) {
+    std::string_view word = argv[i];
     if (word == "--") break;
     char* value = nullptr;
-    if (word == kFlag && i + 1 < processArgc) {
-      value = processArgv[++i];
+    if (word == kFlag && i + 1 < argc) {
+      value = argv[++i];
     } else if (word.starts_with(kFlag) && word.size() > kFlag.size() && word[kFlag.size()] == '=') {
-      value = processArgv[i] + kFlag.size() + 1;
+      value = argv[i] + kFlag.size() + 1;
     }
     // Its length stays, as in ps; its letters go.
     if (value != nullptr) std::memset(value, 'x', std::strlen(value));
   }
 }
 
-int Execute(int argc, char** argv) {
-  processArgc = argc;
-  processArgv = argv;
+int Execute(int argc, char** argv, Console& console, const WriteEnvironment& environment) {
+  Program program(console, environment, argc, argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  Console& console = processConsole();
   cli::Streams streams{
       .out = [&console](std::string_view text) { console.print(text); },
       .err = [&console](std::string_view text) { console.printError(text); },
   };
-  cli::Result result = cli::execute(rootCmd(), args, streams);
+  cli::Result result = cli::execute(program.root, args, streams);
   if (result.error) {
     console.print(*result.error + "\n");
     return 1;

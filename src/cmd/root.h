@@ -1,43 +1,63 @@
-// The program's command line: the command tree, the four flag variables, and Execute.
+// The program's command line: one run's state, the command tree bound to it, and Execute.
 #pragma once
 
 #include <string>
 
 #include "cli/command.h"
+#include "console/console.h"
+#include "document/writer.h"
+#include "interview/flags.h"
+#include "pki/trust_store.h"
 
-/// -o/--output: the path the document is derived from. Default "config.yaml".
-extern std::string outputPath;
-/// --username: the super-user's name, used when -u is not given.
-extern std::string superUserName;
-/// --password: the super-user's password, used when -u is not given.
-extern std::string superUserPassword;
-/// -u/--custom-super-user: ask for the super-user instead of using the two values above.
-extern bool superUserFlag;
+/// One run of the program: what main made for it, the flags record the command line fills, the
+/// trusted roots, and the command tree bound to them. The tree points into the record, so a
+/// Program never moves.
+struct Program {
+  /// Wires the tree: the flags are defined, which stores their defaults in `flags`.
+  Program(Console& console, const WriteEnvironment& environment, int argc = 0,
+          char** argv = nullptr);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
-/// The root command with the whole tree under it, wired on first use; wiring defines the flags,
-/// which stores their defaults in the four variables.
-cli::Command& rootCmd();
+  Console& console;
+  const WriteEnvironment& environment;
+  /// The process's own argument vector, whose memory /proc/PID/cmdline shows every local user.
+  int argc;
+  char** argv;
+  /// -o/--output, --username, --password and -u/--custom-super-user, as parsed.
+  InterviewFlags flags;
+  /// Read at the first certificate check, and only then.
+  TrustStore trust;
+  cli::Command root;
+  cli::Command baremetal;
+  cli::Command eks;
+  cli::Command gke;
+  cli::Command version;
+};
 
-/// `setupsmith eks`: runs the EKS interview.
-cli::Command& eksCmd();
-/// `setupsmith gke`: runs the GKE interview.
-cli::Command& gkeCmd();
-/// `setupsmith baremetal`: runs the air-gapped interview.
-cli::Command& baremetalCmd();
+/// The root command of `program`, its children not yet attached.
+cli::Command rootCmd(Program& program);
+/// `setupsmith eks`: runs the EKS interview and writes its document.
+cli::Command eksCmd(Program& program);
+/// `setupsmith gke`: runs the GKE interview and writes its document.
+cli::Command gkeCmd(Program& program);
+/// `setupsmith baremetal`: runs the air-gapped interview and writes its document.
+cli::Command baremetalCmd(Program& program);
 /// `setupsmith version`: prints the version line.
-cli::Command& versionCmd();
+cli::Command versionCmd();
 
-/// Defines on `cmd`'s local flags, in this order: -o/--output bound to `*path`, --username bound
-/// to superUserName and --password bound to superUserPassword (its default never shown in help).
-void AddCommonFlags(cli::Command& cmd, std::string* path);
+/// Defines on `cmd`'s local flags, in this order: -o/--output bound to `flags.outputPath`,
+/// --username bound to `flags.superUserName` and --password bound to `flags.superUserPassword`
+/// (its default never shown in help).
+void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags);
 
-/// Overwrites, in the argument vector Execute was given, the value of every --password with "x"s
-/// of the same length, so that the process list shows no password from then on. Call it once
-/// the command line has been parsed.
-void hidePasswordArgument();
+/// Overwrites, in `argv`, the value of every --password with "x"s of the same length, so that
+/// the process list shows no password from then on. Call it once the command line has been
+/// parsed.
+void hidePasswordArgument(int argc, char** argv);
 
-/// Runs the command line argv[1..argc) and returns the exit status: 1 for a refused command line
-/// (reported on standard error, its message repeated bare on standard output), otherwise the
-/// status of what ran: 0 for help, the version and the root's own action, the interview's status
-/// (2 when standard input ended before the interview was complete).
-int Execute(int argc, char** argv);
+/// Runs the command line argv[1..argc) on `console` and returns the exit status: 1 for a refused
+/// command line (reported on standard error, its message repeated bare on standard output),
+/// otherwise the status of what ran: 0 for help, the version and the root's own action, the
+/// interview's status (2 when no document was written).
+int Execute(int argc, char** argv, Console& console, const WriteEnvironment& environment);

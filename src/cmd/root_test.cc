@@ -4,9 +4,17 @@
 
 #include "cli/execute.h"
 #include "cli/parse.h"
+#include "console/testing/dialogue_fixture.h"
 #include "settings/settings.h"
 
 namespace {
+
+// A program over a console of strings; nothing here runs a command.
+struct TestProgram {
+  Dialogue dialogue{""};
+  WriteEnvironment environment;
+  Program program{dialogue.console, environment};
+};
 
 // What a command line would store in each bound variable, without running anything: the last
 // value given for a variable wins.
@@ -15,60 +23,64 @@ struct Stored {
   std::string output, username, password, superUser;
 };
 
-Stored plan(const std::vector<std::string>& args) {
-  cli::Command& root = rootCmd();
-  cli::addDefaultCommands(root);
-  cli::Plan plan = cli::plan(root, args);
+Stored plan(Program& program, const std::vector<std::string>& args) {
+  cli::Plan plan = cli::plan(program.root, args);
   EXPECT_EQ(plan.action, cli::Plan::Action::kRun);
   Stored stored{plan.command, "-", "-", "-", "-"};
   for (const cli::Assignment& assignment : plan.assignments) {
-    if (assignment.flag.text == &outputPath) stored.output = assignment.value;
-    if (assignment.flag.text == &superUserName) stored.username = assignment.value;
-    if (assignment.flag.text == &superUserPassword) stored.password = assignment.value;
-    if (assignment.flag.boolean == &superUserFlag) stored.superUser = assignment.value;
+    const InterviewFlags& flags = program.flags;
+    if (assignment.flag.text == &flags.outputPath) stored.output = assignment.value;
+    if (assignment.flag.text == &flags.superUserName) stored.username = assignment.value;
+    if (assignment.flag.text == &flags.superUserPassword) stored.password = assignment.value;
+    if (assignment.flag.boolean == &flags.superUserFlag) stored.superUser = assignment.value;
   }
   return stored;
 }
 
 TEST(Wiring, FlagsStartWithTheirDefaults) {
-  rootCmd();
-  EXPECT_EQ(outputPath, "config.yaml");
-  EXPECT_EQ(superUserName, settings::defaultSuperUserName);
-  EXPECT_EQ(superUserPassword, settings::defaultSuperUserPassword);
-  EXPECT_FALSE(superUserFlag);
+  TestProgram t;
+  const InterviewFlags& flags = t.program.flags;
+  EXPECT_EQ(flags.outputPath, "config.yaml");
+  EXPECT_EQ(flags.superUserName, settings::defaultSuperUserName);
+  EXPECT_EQ(flags.superUserPassword, settings::defaultSuperUserPassword);
+  EXPECT_FALSE(flags.superUserFlag);
 }
 
 TEST(Wiring, CommandsInAttachmentOrder) {
-  cli::addDefaultCommands(rootCmd());
+  TestProgram t;
+  cli::addDefaultCommands(t.program.root);
   std::string names;
-  for (const cli::Command* command : rootCmd().children) names += command->name() + " ";
+  for (const cli::Command* command : t.program.root.children) names += command->name() + " ";
   EXPECT_EQ(names, "baremetal eks gke version help completion ");
 }
 
 TEST(Wiring, EveryFlagReachesItsVariable) {
+  TestProgram t;
+  Program& p = t.program;
+  cli::addDefaultCommands(p.root);
   const struct {
     std::vector<std::string> args;
     cli::Command* command;
     const char *output, *username, *password, *superUser;
   } cases[] = {
-      {{"eks", "-o", "a.yaml", "-o", "b.yaml"}, &eksCmd(), "b.yaml", "-", "-", "-"},
-      {{"eks", "--", "-o", "x"}, &eksCmd(), "-", "-", "-", "-"},
-      {{"eks", "-uo", "path"}, &eksCmd(), "path", "-", "-", "true"},
-      {{"gke", "-o=path"}, &gkeCmd(), "path", "-", "-", "-"},
-      {{"baremetal", "-opath"}, &baremetalCmd(), "path", "-", "-", "-"},
-      {{"-o", "out.yaml", "eks"}, &eksCmd(), "out.yaml", "-", "-", "-"},
-      {{"-u", "gke"}, &gkeCmd(), "-", "-", "-", "true"},
-      {{"--username", "x", "baremetal"}, &baremetalCmd(), "-", "x", "-", "-"},
-      {{"eks", "-u", "--username", "x", "--password=p w"}, &eksCmd(), "-", "x", "p w", "true"},
-      {{"eks", "-u=false"}, &eksCmd(), "-", "-", "-", "false"},
-      {{"eks", "gke"}, &eksCmd(), "-", "-", "-", "-"},
-      {{"version", "-o", "x"}, &versionCmd(), "x", "-", "-", "-"},
-      {{"-o", "eks"}, &rootCmd(), "eks", "-", "-", "-"},
+      {{"eks", "-o", "a.yaml", "-o", "b.yaml"}, &p.eks, "b.yaml", "-", "-", "-"},
+      {{"eks", "--", "-o", "x"}, &p.eks, "-", "-", "-", "-"},
+      {{"eks", "-uo", "path"}, &p.eks, "path", "-", "-", "true"},
+      {{"gke", "-o=path"}, &p.gke, "path", "-", "-", "-"},
+      {{"baremetal", "-opath"}, &p.baremetal, "path", "-", "-", "-"},
+      {{"-o", "out.yaml", "eks"}, &p.eks, "out.yaml", "-", "-", "-"},
+      {{"-u", "gke"}, &p.gke, "-", "-", "-", "true"},
+      {{"--username", "x", "baremetal"}, &p.baremetal, "-", "x", "-", "-"},
+      {{"eks", "-u", "--username", "x", "--password=p w"}, &p.eks, "-", "x", "p w", "true"},
+      {{"eks", "-u=false"}, &p.eks, "-", "-", "-", "false"},
+      {{"eks", "gke"}, &p.eks, "-", "-", "-", "-"},
+      {{"version", "-o", "x"}, &p.version, "x", "-", "-", "-"},
+      {{"-o", "eks"}, &p.root, "eks", "-", "-", "-"},
   };
   for (const auto& c : cases) {
     std::string label;
     for (const auto& word : c.args) label += word + " ";
-    Stored stored = plan(c.args);
+    Stored stored = plan(p, c.args);
     EXPECT_EQ(stored.command, c.command) << label;
     EXPECT_EQ(stored.output, c.output) << label;
     EXPECT_EQ(stored.username, c.username) << label;

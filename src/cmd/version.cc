@@ -3,8 +3,8 @@
 #include "cmd/root.h"
 #include "settings/settings.h"
 
-cli::Command& versionCmd() {
-  static cli::Command version{
+cli::Command versionCmd() {
+  return {
       .use = "version",
       .shortDescription = "Print the version number of Setupsmith",
       .longDescription = "Print the version number of Setupsmith",
@@ -14,5 +14,4 @@ cli::Command& versionCmd() {
             return 0;
           },
   };
-  return version;
 }

@@ -483,7 +483,7 @@ PreparedLocation prepareOutputLocation(std::string_view outputPath,
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
                              const WriteEnvironment& environment) {
   DocumentPath document =
-      deriveDocumentPath(location.absoluteOutput_, documentTimestamp(environment.now));
+      deriveDocumentPath(location.absoluteOutput_, documentTimestamp(environment.clock()));
   data.ArchiveDirectory = document.directory;
   std::string name = document.file.substr(document.file.rfind('/') + 1);
   WriteOutcome outcome =
@@ -501,7 +501,7 @@ WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, std::string
 
 WriteEnvironment processWriteEnvironment() {
   WriteEnvironment environment;
-  environment.now = std::time(nullptr);
+  environment.clock = [] { return std::time(nullptr); };
   environment.user = geteuid();
   environment.privateGroup = isUserPrivateGroup;
   // sudo sets it to the invoking user's ID; only a plain number is taken.

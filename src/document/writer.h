@@ -57,8 +57,9 @@ std::string outcomeText(const WriteOutcome& outcome);
 
 /// The clock, working directory and users a write uses, so tests can fix them.
 struct WriteEnvironment {
-  /// The moment the write starts, in seconds since the epoch.
-  std::time_t now = 0;
+  /// The clock: the moment it is called, in seconds since the epoch. The writer reads it once,
+  /// when the write starts.
+  std::function<std::time_t()> clock;
   /// The absolute working directory; empty when it cannot be determined.
   std::string workingDirectory;
   /// Why the working directory cannot be determined (getcwd's error number), when

@@ -43,7 +43,7 @@ class WriterTest : public testing::Test {
  protected:
   void SetUp() override {
     previousMask_ = umask(022);
-    environment_.now = kMarch5;
+    environment_.clock = [] { return kMarch5; };
     environment_.workingDirectory = root_;
     environment_.user = geteuid();
   }

@@ -3,7 +3,8 @@
 #include "console/console.h"
 #include "document/config_data.h"
 #include "interview/flags.h"
+#include "pki/trust_store.h"
 
 /// Asks the air-gapped questions on `console` and returns the filled record, with the defaults
 /// of the blocks the operator declined. Touches no file. Lets InputEnded through.
-ConfigData askBaremetal(Console& console, const InterviewFlags& flags);
+ConfigData askBaremetal(Console& console, const InterviewFlags& flags, TrustStore& trust);

@@ -11,7 +11,7 @@ namespace {
 
 // The operator's choice between certificates held in ACM and own certificates decides both who
 // generates the controller's certificate and whether an external load balancer terminates TLS.
-void askCertificates(Console& console, ConfigData& data) {
+void askCertificates(Console& console, TrustStore& trust, ConfigData& data) {
   askHasCertificates(console, data);
   // Unless own certificates are given, the certificate and key stay empty, as the record was
   // made; so does the ACM ARN unless ACM is chosen.
@@ -31,7 +31,7 @@ void askCertificates(Console& console, ConfigData& data) {
     data.ExternalLB = true;
   } else {
     data.GenerateSelfSignedCerts = false;
-    askOwnCertificate(console, data);
+    askOwnCertificate(console, trust, data);
     data.ExternalLB = false;
   }
 }
@@ -127,7 +127,7 @@ std::string joinWithBlanks(const std::vector<std::string>& words) {
 
 }  // namespace
 
-ConfigData askEKS(Console& console, const InterviewFlags& flags) {
+ConfigData askEKS(Console& console, const InterviewFlags& flags, TrustStore& trust) {
   ConfigData data;
   askOpening(console, flags, data);
   data.EFSFilesystemID =
@@ -152,7 +152,7 @@ ConfigData askEKS(Console& console, const InterviewFlags& flags) {
   askHAAndSize(console, Platform::kEKS, data);
   askCustomRegistry(console, Platform::kEKS, data);
   askExternalDatabase(console, Platform::kEKS, data);
-  askCertificates(console, data);
+  askCertificates(console, trust, data);
   askServices(console, data);
   askIrsa(console, Platform::kEKS, data);
 

@@ -4,7 +4,7 @@
 #include "prompts/pattern_prompts.h"
 #include "prompts/prompts.h"
 
-ConfigData askGKE(Console& console, const InterviewFlags& flags) {
+ConfigData askGKE(Console& console, const InterviewFlags& flags, TrustStore& trust) {
   ConfigData data;
   askOpening(console, flags, data);
   data.NFSServerAddress =
@@ -20,7 +20,7 @@ ConfigData askGKE(Console& console, const InterviewFlags& flags) {
   // No GKE path puts TLS on an external load balancer: ExternalLB stays false as the record was
   // made, whether the certificates are the operator's own or self-signed.
   data.GenerateSelfSignedCerts = !askHasCertificates(console, data);
-  if (data.CertsEnable) askOwnCertificate(console, data);
+  if (data.CertsEnable) askOwnCertificate(console, trust, data);
   askIrsa(console, Platform::kGKE, data);
 
   if (askMoreAdvancedConfig(console, data)) {

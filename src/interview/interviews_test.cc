@@ -27,26 +27,28 @@ const InterviewFlags kFlags = {"out", "ops@example.com", "S3cret pass", false};
 const InterviewFlags kCustomSuperUser = {"out", "ignored@example.com", "ignored", true};
 constexpr char kARN[] = "arn:aws:iam::123456789012:role/";
 
+using Interview = ConfigData (*)(Console&, const InterviewFlags&, TrustStore&);
+
 struct Replay {
   ConfigData data;
   std::string transcript;
 };
 
 // Runs `ask` over the answers `script` on a console whose two streams share one transcript.
-Replay replay(ConfigData (*ask)(Console&, const InterviewFlags&), const std::string& script,
-              const InterviewFlags& flags) {
+Replay replay(Interview ask, const std::string& script, const InterviewFlags& flags) {
   Replay r;
   StringSource in(script);
   TranscriptSink out(&r.transcript), err(&r.transcript);
   Console console(in, out, err, nullptr, false);
-  r.data = ask(console, flags);
+  TrustStore trust;
+  r.data = ask(console, flags, trust);
   return r;
 }
 
 // Replays the answer script `name` and expects its golden transcript, and its golden document
 // from the record written through `layout`, as the program writes it to a directory.
-Replay replayScript(ConfigData (*ask)(Console&, const InterviewFlags&), const std::string& name,
-                    const InterviewFlags& flags, const Layout& layout) {
+Replay replayScript(Interview ask, const std::string& name, const InterviewFlags& flags,
+                    const Layout& layout) {
   Replay r = replay(ask, testdata(name + ".answers"), flags);
   expectGolden(r.transcript, testdataPath(name + ".txt"), scriptPlaceholders());
   // The writer fills in the directory it writes to; the interview leaves it empty.

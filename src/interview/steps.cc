@@ -281,9 +281,9 @@ bool askHasCertificates(Console& console, ConfigData& data) {
   return data.CertsEnable;
 }
 
-void askOwnCertificate(Console& console, ConfigData& data) {
-  data.ConsoleCertificate =
-      promptBase64Cert(console, "Provide the base64 encoded FQDN certificate: ", data.StarDomain);
+void askOwnCertificate(Console& console, TrustStore& trust, ConfigData& data) {
+  data.ConsoleCertificate = promptBase64Cert(
+      console, "Provide the base64 encoded FQDN certificate: ", data.StarDomain, trust);
   console.blank();
   data.ConsoleKey = promptBase64Key(console, "Provide the base64 encoded FQDN private key: ");
   console.blank();

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "document/config_data.h"
 #include "interview/flags.h"
+#include "pki/trust_store.h"
 
 /// The platform an interview is for; the shared steps differ between them in a few texts, help
 /// anchors and spacing lines.
@@ -50,7 +51,7 @@ void askExternalDatabase(Console& console, Platform platform, ConfigData& data);
 bool askHasCertificates(Console& console, ConfigData& data);
 
 /// The operator's certificate, verified for `data.StarDomain`, and its private key.
-void askOwnCertificate(Console& console, ConfigData& data);
+void askOwnCertificate(Console& console, TrustStore& trust, ConfigData& data);
 
 /// EKS and GKE: whether to provision clusters through an IRSA role and, when so, the role: an
 /// IAM role ARN on EKS, a service account on GKE.

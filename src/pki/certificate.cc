@@ -27,44 +27,6 @@ struct StoreContextFree {
   void operator()(X509_STORE_CTX* context) const { X509_STORE_CTX_free(context); }
 };
 
-/// The trusted roots of the run. The hashed directory is looked up by subject, a file or two per
-/// verification; the bundle file, which holds every root at once, is read only the first time
-/// the directory cannot complete a chain.
-class TrustStore {
- public:
-  TrustStore() : store_(X509_STORE_new()) {
-    if (store_ == nullptr) throw std::bad_alloc();
-    X509_LOOKUP* directory = X509_STORE_add_lookup(store_, X509_LOOKUP_hash_dir());
-    if (directory != nullptr) X509_LOOKUP_add_dir(directory, nullptr, X509_FILETYPE_DEFAULT);
-    ERR_clear_error();
-  }
-  ~TrustStore() { X509_STORE_free(store_); }
-  TrustStore(const TrustStore&) = delete;
-  TrustStore& operator=(const TrustStore&) = delete;
-
-  X509_STORE* store() { return store_; }
-
-  /// Adds the bundle file's roots; returns false when they had been added before.
-  bool addBundle() {
-    if (bundleAdded_) return false;
-    bundleAdded_ = true;
-    X509_LOOKUP* file = X509_STORE_add_lookup(store_, X509_LOOKUP_file());
-    // A missing or unreadable bundle leaves the directory's roots, as it does for OpenSSL.
-    if (file != nullptr) X509_LOOKUP_load_file(file, nullptr, X509_FILETYPE_DEFAULT);
-    ERR_clear_error();
-    return true;
-  }
-
- private:
-  X509_STORE* store_;
-  bool bundleAdded_ = false;
-};
-
-TrustStore& trustStore() {
-  static TrustStore store;
-  return store;
-}
-
 /// One DER certificate filling the whole of `der`, with extensions that decode.
 X509Ptr parseCertificate(std::string_view der) {
   const auto* start = reinterpret_cast<const unsigned char*>(der.data());
@@ -259,7 +221,7 @@ bool namedExactly(const std::vector<std::string>& dnsNames, std::string_view fqd
   });
 }
 
-CertificateCheck verify(X509* cert, std::string_view fqdn) {
+CertificateCheck verify(X509* cert, std::string_view fqdn, TrustStore& trust) {
   if (int error = checkItself(cert); error != X509_V_OK) return failed(error);
   std::optional<std::string_view> wildcardMatch;
   if (namesHost(cert, fqdn)) {
@@ -276,7 +238,6 @@ CertificateCheck verify(X509* cert, std::string_view fqdn) {
     }
     wildcardMatch = fqdn;
   }
-  TrustStore& trust = trustStore();
   int error = verifyChain(trust.store(), cert, wildcardMatch);
   if (isAuthorityError(error) && trust.addBundle()) {
     error = verifyChain(trust.store(), cert, wildcardMatch);
@@ -286,21 +247,22 @@ CertificateCheck verify(X509* cert, std::string_view fqdn) {
   return failed(error);
 }
 
-CertificateCheck checkDecoded(std::string_view answer, std::string_view fqdn) {
+CertificateCheck checkDecoded(std::string_view answer, std::string_view fqdn, TrustStore& trust) {
   std::optional<std::string> pemText = decodeBase64(answer);
   if (!pemText) return {CertificateVerdict::kBadBase64, {}, {}};
   std::optional<std::string> der = firstPemBlock(*pemText);
   if (!der) return {CertificateVerdict::kNoPemBlock, {}, {}};
   X509Ptr cert = parseCertificate(*der);
   if (cert == nullptr) return {CertificateVerdict::kNotCertificate, {}, {}};
-  return verify(cert.get(), fqdn);
+  return verify(cert.get(), fqdn, trust);
 }
 
 }  // namespace
 
-CertificateCheck checkCertificate(std::string_view answer, std::string_view fqdn) {
+CertificateCheck checkCertificate(std::string_view answer, std::string_view fqdn,
+                                  TrustStore& trust) {
   initOpenSsl();
-  CertificateCheck check = checkDecoded(answer, fqdn);
+  CertificateCheck check = checkDecoded(answer, fqdn, trust);
   // Failed parses and lookups leave entries on the thread's error queue; none of them matters
   // once the verdict is made.
   ERR_clear_error();

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pki/trust_store.h"
+
 /// How a pasted certificate fared; each value but kAccepted stands for one refusal message.
 enum class CertificateVerdict {
   kAccepted,
@@ -45,7 +47,6 @@ struct CertificateCheck {
 /// When `fqdn` matched through a wildcard (or that fallback), `fqdn` itself must also lie in
 /// the permitted and outside the excluded DNS subtrees of every authority on the chain, or the
 /// check fails as the verifier's own name-constraint checks fail.
-/// The trusted certificates are OpenSSL's default locations (honouring SSL_CERT_DIR and
-/// SSL_CERT_FILE), read at the first verification and kept for the run; the hashed directory is
-/// asked first, and the bundle file is read only when it lacks an issuer.
-CertificateCheck checkCertificate(std::string_view answer, std::string_view fqdn);
+/// The trusted certificates are those of `trust`.
+CertificateCheck checkCertificate(std::string_view answer, std::string_view fqdn,
+                                  TrustStore& trust);

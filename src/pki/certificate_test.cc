@@ -12,8 +12,10 @@ constexpr long kDay = 24 * 3600;
 
 class CheckCertificate : public ::testing::Test {
  protected:
-  // The trust store has to be in place before the first verification of the process.
+  // The test roots are in place before the store reads them.
   const TestTrust& trust_ = testTrust();
+  // Each test verifies against roots read afresh.
+  TrustStore store_;
 
   static TestCertificateRequest server(std::vector<std::string> dnsNames) {
     TestCertificateRequest request;
@@ -62,14 +64,14 @@ TEST_F(CheckCertificate, RefusesWhatIsNoCertificateLayerByLayer) {
        CertificateVerdict::kNotCertificate},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(checkCertificate(c.answer, "ctl.example.com").verdict, c.verdict) << c.name;
+    EXPECT_EQ(checkCertificate(c.answer, "ctl.example.com", store_).verdict, c.verdict) << c.name;
   }
 }
 
 TEST_F(CheckCertificate, RefusesACertificateWhoseExtensionsDoNotDecode) {
   TestCertificateRequest request = server({});
   request.extensions = {{"subjectAltName", "DER:01:02:03"}};
-  EXPECT_EQ(checkCertificate(answer(request), "ctl.example.com").verdict,
+  EXPECT_EQ(checkCertificate(answer(request), "ctl.example.com", store_).verdict,
             CertificateVerdict::kNotCertificate);
 }
 
@@ -90,7 +92,7 @@ TEST_F(CheckCertificate, AcceptsALeafThatNamesTheHostAndChainsToARoot) {
   for (const Case& c : cases) {
     TestCertificateRequest request = server(c.dnsNames);
     request.ipAddresses = c.ipAddresses;
-    CertificateCheck check = checkCertificate(answer(request), c.fqdn);
+    CertificateCheck check = checkCertificate(answer(request), c.fqdn, store_);
     EXPECT_EQ(check.verdict, CertificateVerdict::kAccepted) << c.fqdn << ": " << check.failure;
   }
 }
@@ -98,13 +100,13 @@ TEST_F(CheckCertificate, AcceptsALeafThatNamesTheHostAndChainsToARoot) {
 TEST_F(CheckCertificate, AcceptsLeavesWithoutUsagesAndFromTheBundleRoot) {
   TestCertificateRequest noUsages = server({"ctl.example.com"});
   noUsages.extendedKeyUsages.clear();
-  EXPECT_EQ(checkCertificate(answer(noUsages), "ctl.example.com").verdict,
+  EXPECT_EQ(checkCertificate(answer(noUsages), "ctl.example.com", store_).verdict,
             CertificateVerdict::kAccepted);
   // The hashed directory does not hold this root: the bundle file is read for it.
-  EXPECT_EQ(
-      checkCertificate(answer(server({"ctl.example.com"}), &trust_.bundleRoot), "ctl.example.com")
-          .verdict,
-      CertificateVerdict::kAccepted);
+  EXPECT_EQ(checkCertificate(answer(server({"ctl.example.com"}), &trust_.bundleRoot),
+                             "ctl.example.com", store_)
+                .verdict,
+            CertificateVerdict::kAccepted);
 }
 
 TEST_F(CheckCertificate, EveryTrustedCertificateIsAnAnchor) {
@@ -123,7 +125,7 @@ TEST_F(CheckCertificate, EveryTrustedCertificateIsAnAnchor) {
        answer(server({"ctl.example.com"}), &trust_.trustedIntermediate), "ctl.example.com"},
   };
   for (const Case& c : cases) {
-    CertificateCheck check = checkCertificate(c.answer, c.fqdn);
+    CertificateCheck check = checkCertificate(c.answer, c.fqdn, store_);
     EXPECT_EQ(check.verdict, CertificateVerdict::kAccepted) << c.name << ": " << check.failure;
   }
 }
@@ -160,7 +162,7 @@ TEST_F(CheckCertificate, ReportsAHostNameMismatchWithTheDnsNames) {
     TestCertificateRequest request = server(c.dnsNames);
     request.commonName = "test leaf";
     request.ipAddresses = c.ipAddresses;
-    CertificateCheck check = checkCertificate(answer(request), c.fqdn);
+    CertificateCheck check = checkCertificate(answer(request), c.fqdn, store_);
     EXPECT_EQ(check.verdict, CertificateVerdict::kHostNameMismatch) << c.name;
     EXPECT_EQ(check.dnsNames, c.reported) << c.name;
   }
@@ -171,20 +173,21 @@ TEST_F(CheckCertificate, WildcardFallbackStandsInOnlyForTheHostName) {
   // The host-name rules refuse both (no label for the star; two labels for it), the fallback
   // takes them, and the chain decides.
   for (const char* fqdn : {"example.com", "a.b.example.com"}) {
-    EXPECT_EQ(checkCertificate(answer(wildcard), fqdn).verdict, CertificateVerdict::kAccepted)
+    EXPECT_EQ(checkCertificate(answer(wildcard), fqdn, store_).verdict,
+              CertificateVerdict::kAccepted)
         << fqdn;
-    EXPECT_EQ(checkCertificate(selfSigned(wildcard), fqdn).verdict,
+    EXPECT_EQ(checkCertificate(selfSigned(wildcard), fqdn, store_).verdict,
               CertificateVerdict::kUnknownAuthority)
         << fqdn;
   }
   // The key usage plays no part, with the fallback as without it.
   TestCertificateRequest crlSignOnly = wildcard;
   crlSignOnly.keyUsage = "critical,cRLSign";
-  EXPECT_EQ(checkCertificate(answer(crlSignOnly), "example.com").verdict,
+  EXPECT_EQ(checkCertificate(answer(crlSignOnly), "example.com", store_).verdict,
             CertificateVerdict::kAccepted);
   TestCertificateRequest clientOnly = wildcard;
   clientOnly.extendedKeyUsages = {"clientAuth"};
-  CertificateCheck check = checkCertificate(answer(clientOnly), "example.com");
+  CertificateCheck check = checkCertificate(answer(clientOnly), "example.com", store_);
   EXPECT_EQ(check.verdict, CertificateVerdict::kFailed);
   EXPECT_EQ(check.failure, "unsuitable certificate purpose");
 }
@@ -209,26 +212,28 @@ TEST_F(CheckCertificate, ChecksTheCertificateItselfFirst) {
     request.validFrom = c.validFrom;
     request.validUntil = c.validUntil;
     if (c.unknownCritical) request.extensions = {{"1.3.6.1.4.1.55555.1", "critical,DER:05:00"}};
-    CertificateCheck check = checkCertificate(selfSigned(request), "ctl.example.com");
+    CertificateCheck check = checkCertificate(selfSigned(request), "ctl.example.com", store_);
     EXPECT_EQ(check.verdict, CertificateVerdict::kFailed) << c.name;
     EXPECT_EQ(check.failure, c.failure) << c.name;
   }
 }
 
 TEST_F(CheckCertificate, ChecksTheHostNameBeforeTheChain) {
-  EXPECT_EQ(checkCertificate(selfSigned(server({"other.example.org"})), "ctl.example.com").verdict,
+  EXPECT_EQ(checkCertificate(selfSigned(server({"other.example.org"})), "ctl.example.com", store_)
+                .verdict,
             CertificateVerdict::kHostNameMismatch);
-  EXPECT_EQ(checkCertificate(selfSigned(server({"ctl.example.com"})), "ctl.example.com").verdict,
-            CertificateVerdict::kUnknownAuthority);
+  EXPECT_EQ(
+      checkCertificate(selfSigned(server({"ctl.example.com"})), "ctl.example.com", store_).verdict,
+      CertificateVerdict::kUnknownAuthority);
 }
 
 TEST_F(CheckCertificate, BuildsTheChainFromTrustedRootsAlone) {
   TestCertificate leaf = makeTestCertificate(server({"ctl.example.com"}), &trust_.intermediate);
-  EXPECT_EQ(checkCertificate(encodeBase64(leaf.certificatePem), "ctl.example.com").verdict,
+  EXPECT_EQ(checkCertificate(encodeBase64(leaf.certificatePem), "ctl.example.com", store_).verdict,
             CertificateVerdict::kUnknownAuthority);
   // The intermediate pasted after the leaf is not used.
   EXPECT_EQ(checkCertificate(encodeBase64(leaf.certificatePem + trust_.intermediate.certificatePem),
-                             "ctl.example.com")
+                             "ctl.example.com", store_)
                 .verdict,
             CertificateVerdict::kUnknownAuthority);
   // A leaf that names a trusted root as its issuer without that root's signature.
@@ -240,7 +245,8 @@ TEST_F(CheckCertificate, BuildsTheChainFromTrustedRootsAlone) {
         return request;
       }(),
       nullptr);
-  EXPECT_EQ(checkCertificate(answer(server({"ctl.example.com"}), &impostorRoot), "ctl.example.com")
+  EXPECT_EQ(checkCertificate(answer(server({"ctl.example.com"}), &impostorRoot), "ctl.example.com",
+                             store_)
                 .verdict,
             CertificateVerdict::kUnknownAuthority);
 }
@@ -279,7 +285,7 @@ TEST_F(CheckCertificate, ChecksUsagesAndPoliciesOnTheChain) {
     TestCertificateRequest request = server({"ctl.example.com"});
     request.extendedKeyUsages = c.usages;
     request.extensions = c.extensions;
-    CertificateCheck check = checkCertificate(answer(request, c.issuer), "ctl.example.com");
+    CertificateCheck check = checkCertificate(answer(request, c.issuer), "ctl.example.com", store_);
     EXPECT_EQ(check.verdict, CertificateVerdict::kFailed) << c.name;
     EXPECT_EQ(check.failure, c.failure) << c.name;
   }
@@ -319,7 +325,7 @@ TEST_F(CheckCertificate, AcceptsWhatTheExtendedKeyUsageAndPoliciesAllow) {
     request.authority = c.authority;
     request.policies = c.policies;
     request.extensions = c.extensions;
-    CertificateCheck check = checkCertificate(answer(request), "ctl.example.com");
+    CertificateCheck check = checkCertificate(answer(request), "ctl.example.com", store_);
     EXPECT_EQ(check.verdict, CertificateVerdict::kAccepted) << c.name << ": " << check.failure;
   }
 }
@@ -358,8 +364,8 @@ TEST_F(CheckCertificate, AWildcardMatchMustSatisfyTheChainsNameConstraints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fqdn);
-    CertificateCheck check =
-        checkCertificate(answer(server(c.dnsNames), &trust_.constrainedIntermediate), c.fqdn);
+    CertificateCheck check = checkCertificate(
+        answer(server(c.dnsNames), &trust_.constrainedIntermediate), c.fqdn, store_);
     EXPECT_EQ(check.verdict, c.verdict) << check.failure;
     EXPECT_EQ(check.failure, c.failure);
   }

@@ -29,11 +29,12 @@ std::string hostNameLine(std::string_view fqdn, const std::vector<std::string>& 
 
 }  // namespace
 
-std::string promptBase64Cert(Console& console, std::string_view message, std::string_view fqdn) {
+std::string promptBase64Cert(Console& console, std::string_view message, std::string_view fqdn,
+                             TrustStore& trust) {
   for (;;) {
     console.print(message);
     std::string answer = console.readLine();
-    CertificateCheck check = checkCertificate(answer, fqdn);
+    CertificateCheck check = checkCertificate(answer, fqdn, trust);
     switch (check.verdict) {
       case CertificateVerdict::kAccepted:
         return answer;

@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "pki/trust_store.h"
 
 /// Prints `message` and reads one line until the answer decodes to a certificate that verifies
-/// for `fqdn` against the trusted roots; each refusal is one line saying why, with no help line.
+/// for `fqdn` against the roots of `trust`; each refusal is one line saying why, with no help line.
 /// Returns the accepted answer as typed, trimmed (the base64 text, not its content). Lets
 /// InputEnded through.
-std::string promptBase64Cert(Console& console, std::string_view message, std::string_view fqdn);
+std::string promptBase64Cert(Console& console, std::string_view message, std::string_view fqdn,
+                             TrustStore& trust);
 
 /// Prints `message` and reads one line until the answer decodes to an unencrypted private key
 /// in an accepted form; each refusal is one red line, with no help line. Returns the accepted

@@ -38,6 +38,7 @@ TestCertificateRequest server(std::vector<std::string> dnsNames) {
 class CertificatePrompts : public ::testing::Test {
  protected:
   const TestTrust& trust_ = testTrust();
+  TrustStore store_;
 
   std::string chained(const TestCertificateRequest& request) {
     return encodeBase64(makeTestCertificate(request, &trust_.directoryRoot).certificatePem);
@@ -90,7 +91,7 @@ TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
     transcript += std::string(kCertPrompt) + step.reply;
   }
   Dialogue d(input + " \t" + accepted + "  \r\nleft over\n", kColour);
-  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn), accepted);
+  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn, store_), accepted);
   EXPECT_EQ(d.out.text, transcript + std::string(kCertPrompt));
   EXPECT_EQ(d.err.text, "");
   EXPECT_EQ(d.console.readLine(), "left over");
@@ -108,14 +109,14 @@ TEST_F(CertificatePrompts, PastedPemLinesAreRefusedOneByOne) {
   transcript += std::string(kCertPrompt) + red(kBase64Line);  // the end line
   std::string accepted = encodeBase64(pem);
   Dialogue d(pem + accepted + "\n", kColour);
-  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn), accepted);
+  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn, store_), accepted);
   EXPECT_EQ(d.out.text, transcript + std::string(kCertPrompt));
 }
 
 TEST_F(CertificatePrompts, WildcardFallbackAcceptsTheBaseNameWithAChain) {
   std::string wildcard = chained(server({"*.example.com"}));
   Dialogue d(wildcard + "\n", kColour);
-  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, "example.com"), wildcard);
+  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, "example.com", store_), wildcard);
   EXPECT_EQ(d.out.text, kCertPrompt);
 }
 

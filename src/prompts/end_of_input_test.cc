@@ -30,7 +30,8 @@ const Ask askSubnets = [](Console& console) {
   return joined;
 };
 const Ask askCertificate = [](Console& console) {
-  return promptBase64Cert(console, "Certificate: ", "ctl.example.com");
+  TrustStore trust;
+  return promptBase64Cert(console, "Certificate: ", "ctl.example.com", trust);
 };
 const Ask askKey = [](Console& console) { return promptBase64Key(console, "Key: "); };
 

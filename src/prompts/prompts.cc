@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "prompts/patterns.h"
 #include "pki/base64.h"
 #include "posix/wipe.h"
+#include "prompts/patterns.h"
 #include "text/case_fold.h"
 #include "text/escape.h"
 #include "text/white_space.h"

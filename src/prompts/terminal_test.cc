@@ -15,8 +15,8 @@
 #include <functional>
 
 #include "console/console.h"
-#include "prompts/prompts.h"
 #include "pki/base64.h"
+#include "prompts/prompts.h"
 #include "support/files.h"
 
 namespace {

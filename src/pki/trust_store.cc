@@ -1,0 +1,33 @@
+#include "pki/trust_store.h"
+
+#include <openssl/err.h>
+#include <openssl/x509_vfy.h>
+
+#include <new>
+
+#include "pki/openssl_init.h"
+
+TrustStore::TrustStore() = default;
+
+TrustStore::~TrustStore() { X509_STORE_free(store_); }
+
+X509_STORE* TrustStore::store() {
+  if (store_ != nullptr) return store_;
+  initOpenSsl();
+  store_ = X509_STORE_new();
+  if (store_ == nullptr) throw std::bad_alloc();
+  X509_LOOKUP* directory = X509_STORE_add_lookup(store_, X509_LOOKUP_hash_dir());
+  if (directory != nullptr) X509_LOOKUP_add_dir(directory, nullptr, X509_FILETYPE_DEFAULT);
+  ERR_clear_error();
+  return store_;
+}
+
+bool TrustStore::addBundle() {
+  if (bundleAdded_) return false;
+  bundleAdded_ = true;
+  X509_LOOKUP* file = X509_STORE_add_lookup(store(), X509_LOOKUP_file());
+  // A missing or unreadable bundle leaves the directory's roots, as it does for OpenSSL.
+  if (file != nullptr) X509_LOOKUP_load_file(file, nullptr, X509_FILETYPE_DEFAULT);
+  ERR_clear_error();
+  return true;
+}
