@@ -1,6 +1,7 @@
 # The release file: one program for hosts where nothing can be installed, written by the target
 # `release` as setupsmith-<version>-linux-<arch> beside its SHA-256 sum and the licence texts of
-# what it carries. The C++ runtime and OpenSSL's libcrypto are linked in from their archives; the C library stays shared, so that its fixes reach the program from the host, and
+# what it carries. The C++ runtime, OpenSSL's libcrypto and utf8proc are linked in from their
+# archives; the C library stays shared, so that its fixes reach the program from the host, and
 # no static-linking terms of glibc apply. No other library is loaded from the host.
 #
 # OpenSSL keeps the certificate directory it was built with (OPENSSLDIR, /usr/lib/ssl on Debian,
@@ -8,7 +9,7 @@
 # SSL_CERT_DIR still point it elsewhere. The program uses libcrypto alone, so libssl is not
 # linked.
 option(SETUPSMITH_STATIC_RELEASE
-       "Build the release file: the C++ runtime and OpenSSL linked in, the C library shared"
+       "Build the release file: the C++ runtime, OpenSSL and utf8proc linked in, the C library shared"
        OFF)
 
 if(NOT SETUPSMITH_STATIC_RELEASE)
@@ -17,12 +18,15 @@ endif()
 
 find_package(Threads REQUIRED)
 find_library(SETUPSMITH_CRYPTO_ARCHIVE NAMES libcrypto.a REQUIRED)
+find_library(SETUPSMITH_UTF8PROC_ARCHIVE NAMES libutf8proc.a REQUIRED)
 
 # Every module links this imported target; pointing it at the archive before the build system
 # is generated switches the whole program over at once.
 set_target_properties(
   OpenSSL::Crypto PROPERTIES IMPORTED_LOCATION "${SETUPSMITH_CRYPTO_ARCHIVE}"
                              INTERFACE_LINK_LIBRARIES "Threads::Threads;${CMAKE_DL_LIBS}")
+set_target_properties(PkgConfig::UTF8PROC PROPERTIES INTERFACE_LINK_LIBRARIES
+                                                     "${SETUPSMITH_UTF8PROC_ARCHIVE}")
 
 # --as-needed drops the C library's stubs (libdl, libpthread) when nothing uses them. Like every
 # hardened program it is position-independent: the loader relocates libcrypto's pointer tables
@@ -35,7 +39,7 @@ set(SETUPSMITH_RELEASE_NAME setupsmith-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_P
 set(SETUPSMITH_RELEASE_FILE ${CMAKE_BINARY_DIR}/${SETUPSMITH_RELEASE_NAME})
 set(SETUPSMITH_RELEASE_LICENSES ${SETUPSMITH_RELEASE_FILE}-licenses)
 set(licenses)
-foreach(entry "libssl-dev|openssl" "libstdc++6|libstdc++-and-libgcc")
+foreach(entry "libssl-dev|openssl" "libstdc++6|libstdc++-and-libgcc" "libutf8proc-dev|utf8proc")
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 package)
   list(GET entry 1 name)

@@ -30,8 +30,14 @@ cli::RunAction interviewAction(int (*interview)(Console&, const InterviewFlags&)
       return 2;
     }
     try {
-      return interview(console, flags);
+      // The terminal is the program's from the first question to the end of the run. Typed
+      // ahead of an interview that finished, keys are the shell's; of one that did not, nobody's.
+      console.holdTerminal();
+      int status = interview(console, flags);
+      console.releaseTerminal(status != 0);
+      return status;
     } catch (const InputEnded& ended) {
+      console.releaseTerminal(true);
       if (ended.reported) return 2;
       // The question that went unanswered is still open on the screen.
       if (console.midLine()) console.printError("\n");
@@ -46,6 +52,7 @@ cli::RunAction interviewAction(int (*interview)(Console&, const InterviewFlags&)
     } catch (const std::bad_alloc&) {
       // Answers are held until the document is written; a host short of memory ends the run
       // plainly rather than with an abort.
+      console.releaseTerminal(true);
       if (console.midLine()) console.printError("\n");
       console.printError("setupsmith: out of memory; no file was written\n");
       return 2;

@@ -1,0 +1,22 @@
+// Text as the eye sees it: extended grapheme clusters (what one press of Backspace should erase)
+// and the columns a terminal gives each, from the Unicode data of the utf8proc library rather
+// than the locale.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+/// The length in bytes of the extended grapheme cluster at the start of `text`, which must not
+/// be empty. A byte that is not valid UTF-8 (a sequence cut short included) is a cluster of its
+/// own, so text that is not UTF-8 is taken a byte at a time.
+size_t graphemeLength(std::string_view text);
+
+/// The offset where the cluster that ends at `end` (a cluster boundary of `text`, above 0)
+/// starts.
+size_t previousGrapheme(std::string_view text, size_t end);
+
+/// The columns a terminal gives `cluster` (one whole cluster, as graphemeLength cuts it): 0 for
+/// controls and for a cluster of combining or zero-width characters alone, 2 for wide and
+/// full-width characters, emoji (with their modifiers and joined sequences) and flags, 1
+/// otherwise. A byte that is not UTF-8 takes 1, as the U+FFFD it is shown as.
+int graphemeColumns(std::string_view cluster);
