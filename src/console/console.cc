@@ -202,7 +202,9 @@ bool Console::readTerminalPassword(std::string* password, std::string* error) {
           }
           switch (sequence) {
             case Sequence::kEscape:
-              sequence = byte == '[' ? Sequence::kCsi : byte == 'O' ? Sequence::kSs3 : Sequence::kNone;
+              sequence = byte == '['   ? Sequence::kCsi
+                         : byte == 'O' ? Sequence::kSs3
+                                       : Sequence::kNone;
               continue;
             case Sequence::kSs3:
               sequence = Sequence::kNone;

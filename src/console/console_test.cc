@@ -162,9 +162,9 @@ TEST(ReadPassword, OnATerminalHandlesBackspaceCarriageReturnAndKeySequencesByteB
       {"secret\x1b[D\x1b[DX\n", "secretX"},  // Left, Left: no part of the password
       {"\x1b[A\n", ""},
       {"a\x1b[1;5Cb\x1b[3~c\n", "abc"},  // Ctrl-Right, Delete
-      {"a\x1bOPb\x1bOHc\n", "abc"},     // F1 and Home in their SS3 form
+      {"a\x1bOPb\x1bOHc\n", "abc"},      // F1 and Home in their SS3 form
       {"a\x1bxb\n", "ab"},               // Alt and a letter
-      {"a\x1b[1\bb\n", "b"},            // a byte that cannot continue a CSI is a byte
+      {"a\x1b[1\bb\n", "b"},             // a byte that cannot continue a CSI is a byte
       {"pw\x1b\n", "pw"},                // Enter still ends the line after an Esc
   };
   for (const auto& [typed, password] : cases) {

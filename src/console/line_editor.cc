@@ -86,8 +86,8 @@ KeyAction csiAction(std::string_view parameters, bool intermediates, char final)
   return KeyAction::kIgnore;
 }
 
-// OSC, DCS, SOS, PM or APC: up to BEL or ST (ESC and a backslash). Any other control ends the string early,
-// so a stray Alt key does not take the Enter typed after it.
+// OSC, DCS, SOS, PM or APC: up to BEL or ST (ESC and a backslash). Any other control ends the
+// string early, so a stray Alt key does not take the Enter typed after it.
 bool parseControlString(std::string_view bytes, Key* key) {
   size_t end = std::min(bytes.size(), kControlStringLimit);
   for (size_t i = 2; i < end; ++i) {
@@ -129,8 +129,7 @@ bool parseEscape(std::string_view bytes, Key* key) {
     *key = {csiAction(bytes.substr(2, parametersEnd - 2), i > parametersEnd, bytes[i]), i + 1};
     return true;
   }
-  if (bytes[1] == ']' || bytes[1] == 'P' || bytes[1] == 'X' || bytes[1] == '^' ||
-      bytes[1] == '_') {
+  if (bytes[1] == ']' || bytes[1] == 'P' || bytes[1] == 'X' || bytes[1] == '^' || bytes[1] == '_') {
     return parseControlString(bytes, key);
   }
   if (bytes[1] == 'O') {
@@ -266,8 +265,7 @@ bool LineEditor::finish(Outcome outcome, std::string* line) {
   // that what follows is spaced the same.
   terminal_.echo("\n");
   if (outcome != Outcome::kEnter) return false;
-  if (!read_.hidden && !read_.line.empty() &&
-      (history_.empty() || history_.back() != read_.line)) {
+  if (!read_.hidden && !read_.line.empty() && (history_.empty() || history_.back() != read_.line)) {
     history_.push_back(read_.line);
     if (history_.size() > kHistoryLimit) history_.erase(history_.begin());
   }

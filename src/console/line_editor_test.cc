@@ -266,8 +266,7 @@ const EditCase kEditCases[] = {
     // Grapheme clusters: what the eye takes for one character moves and goes as one.
     {"a combining acute erased with its letter", "cafe\xcc\x81\x7f", "caf|"},
     {"a family joined by ZWJ erased whole",
-     "k\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7x\x7f\x7f",
-     "k|"},
+     "k\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7x\x7f\x7f", "k|"},
     {"Delete takes a tilde with its letter", "n\xcc\x83o\x1b[D\x1b[D\x1b[3~", "|o"},
     {"a flag is not split", "v\xf0\x9f\x87\xaf\xf0\x9f\x87\xb5w\x1b[D\x1b[Da",
      "va|\xf0\x9f\x87\xaf\xf0\x9f\x87\xb5w"},
@@ -277,8 +276,7 @@ const EditCase kEditCases[] = {
      "\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab\xe1\x84\x80\xe1\x85\xb3\x7f\x1b[D!",
      "!|\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab"},
     {"a Devanagari vowel sign stays with its consonant",
-     "\xe0\xa4\xa8\xe0\xa4\xbf\xe0\xa4\x95\xe0\xa4\xbf\x1b[D\x7f",
-     "|\xe0\xa4\x95\xe0\xa4\xbf"},
+     "\xe0\xa4\xa8\xe0\xa4\xbf\xe0\xa4\x95\xe0\xa4\xbf\x1b[D\x7f", "|\xe0\xa4\x95\xe0\xa4\xbf"},
     {"a skin-tone modifier goes with its emoji",
      "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\xf0\x9f\x91\x8b\xf0\x9f\x8f\xbf\x1b[Dx\x1b[C\x7f",
      "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbdx|"},
@@ -472,8 +470,8 @@ TEST(LineEditor, ALoneEscapeIsAKeyOfItsOwn) {
 TEST(LineEditor, WithoutCursorCodesOnlyCharactersAndBackspaceAreDrawn) {
   // TERM=dumb: what is typed is echoed as typed, Backspace as BS SP BS for each column of the
   // cluster, and the keys that would need the cursor moved do nothing at all.
-  FakeTerminal terminal({"abc", "\x7f", "\x1b[D\x01\x15\x1b[3~\x0b\x17\x04", "\xe6\xbc\xa2",
-                         "\x7f", "e\xcc\x81", "\x7f", "d\r", "\x1b[A\r"});
+  FakeTerminal terminal({"abc", "\x7f", "\x1b[D\x01\x15\x1b[3~\x0b\x17\x04", "\xe6\xbc\xa2", "\x7f",
+                         "e\xcc\x81", "\x7f", "d\r", "\x1b[A\r"});
   terminal.cursorCodes = false;
   LineEditor editor(terminal);
   std::string line;

@@ -212,7 +212,7 @@ TEST(Terminal, EditingKeysNeverReachTheAnswer) {
       {"junk\x15\x1bOPgood\r", "good"},
       {"a\x1b]0;title\x07"
        "b\x1b]11;rgb:0000/0000/0000\x1b\\c\r",
-       "abc"},                                 // OSC, ended by BEL and by ST
+       "abc"},                               // OSC, ended by BEL and by ST
       {"a\x1bPq\x1b\\b\x1b_x\x07\r", "ab"},  // DCS, APC
       {paste + "\r", paste},
   };

@@ -84,6 +84,11 @@ void TerminalSession::type(std::string_view keys) {
 
 void TerminalSession::sendSignal(int signal) const { kill(pid_, signal); }
 
+void TerminalSession::signalForeground(int signal) const {
+  pid_t group = tcgetpgrp(master_);
+  if (group > 0) kill(-group, signal);
+}
+
 bool TerminalSession::readUntil(std::string_view text) {
   for (auto end = Clock::now() + kTimeout; Clock::now() < end;) {
     if (output.find(text) != std::string::npos) return true;

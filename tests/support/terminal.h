@@ -50,6 +50,9 @@ class TerminalSession {
 
   /// Sends `signal` to the child, as another process would.
   void sendSignal(int signal) const;
+  /// Sends `signal` to the terminal's foreground process group (a job the child started), as
+  /// another process would.
+  void signalForeground(int signal) const;
 
   /// Reads the screen into `output` until `text` has appeared in it; false when it has not after
   /// ten seconds.
