@@ -58,12 +58,14 @@ TEST(TypedAhead, AKeyPastedWhileTheCertificateIsCheckedIsNeverShown) {
   answer(terminal, "(default: S): ", "\r");
   answer(terminal, "for the provided FQDN?  (yes/no) : ", "no\r");
   answer(terminal, "Provide the base64 encoded FQDN certificate: ", certificate + "\r");
-  auto pasted = std::chrono::steady_clock::now();
+  auto entered = std::chrono::steady_clock::now();
+  // Half a second on, the certificate has been read and its check is waiting for the file.
+  usleep(500 * 1000);
   const std::string key = "MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7TYPED-AHEAD";
   terminal.type(key);
   ASSERT_TRUE(terminal.readUntil("Provide the base64 encoded FQDN private key: "))
       << testing::PrintToString(terminal.output);
-  EXPECT_GE(std::chrono::steady_clock::now() - pasted, std::chrono::seconds(1))
+  EXPECT_GE(std::chrono::steady_clock::now() - entered, std::chrono::seconds(1))
       << "the check was not held up: the window was not tried";
   terminal.type("\r");
   ASSERT_TRUE(terminal.readUntil("private key"));
