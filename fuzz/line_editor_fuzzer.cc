@@ -26,6 +26,10 @@ namespace {
 
 constexpr std::string_view kPrompt = "Prompt: ";
 
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
 // Marks, joiners, flags, jamo, skin tones and a conjunct's parts, to build clusters from.
 constexpr std::string_view kClusterParts[] = {
     "e",
@@ -65,10 +69,6 @@ void checkParser(std::string_view keys) {
       check(key.length == c.width && (c.code >= 0x20 || !c.valid) && c.code != 0x7F);
     }
   }
-}
-
-void check(bool condition) {
-  if (!condition) std::abort();
 }
 
 // No ASCII control, and so no escape sequence, reaches an answer. (A C1 control can: invalid

@@ -2,15 +2,20 @@
 
 #include <utf8proc.h>
 
-#include <algorithm>
-
 #include "text/utf8.h"
 
 namespace {
 
 bool isAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
-bool isRegionalIndicator(char32_t code) { return code >= 0x1F1E6 && code <= 0x1F1FF; }
+// utf8proc's width, but as terminals draw: a spacing mark takes a column of its own, and the
+// vowels and final consonants of conjoining Hangul join the syllable's first column pair.
+int codePointColumns(char32_t code) {
+  auto point = static_cast<utf8proc_int32_t>(code);
+  if ((code >= 0x1160 && code <= 0x11FF) || (code >= 0xD7B0 && code <= 0xD7FF)) return 0;
+  if (utf8proc_category(point) == UTF8PROC_CATEGORY_MC) return 1;
+  return utf8proc_charwidth(point);
+}
 
 }  // namespace
 
@@ -53,16 +58,14 @@ size_t previousGrapheme(std::string_view text, size_t end) {
 }
 
 int graphemeColumns(std::string_view cluster) {
+  // Terminals give each code point of a cluster its own columns, a mark none: a skin-toned
+  // emoji takes four, a flag two, a Devanagari vowel sign one more than its consonant.
   int columns = 0;
-  int indicators = 0;
   while (!cluster.empty()) {
     DecodedChar c = decodeUtf8(cluster);
-    if (!c.valid) return 1;
-    if (isRegionalIndicator(c.code)) ++indicators;
-    columns = std::max(columns, utf8proc_charwidth(static_cast<utf8proc_int32_t>(c.code)));
+    if (!c.valid) return columns + 1;
+    columns += codePointColumns(c.code);
     cluster.remove_prefix(c.width);
   }
-  // A pair of regional indicators is a flag, drawn as one wide emoji.
-  if (indicators == 2) return 2;
-  return std::min(columns, 2);
+  return columns;
 }
