@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr char32_t kZeroWidthJoiner = 0x200D;
+
 bool isAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
 // utf8proc's width, but as terminals draw: a spacing mark takes a column of its own, and the
@@ -59,12 +61,15 @@ size_t previousGrapheme(std::string_view text, size_t end) {
 
 int graphemeColumns(std::string_view cluster) {
   // Terminals give each code point of a cluster its own columns, a mark none: a skin-toned
-  // emoji takes four, a flag two, a Devanagari vowel sign one more than its consonant.
+  // emoji takes four, a flag two, a Devanagari vowel sign one more than its consonant. What a
+  // zero-width joiner joins is drawn in the glyph before it.
   int columns = 0;
+  bool joined = false;
   while (!cluster.empty()) {
     DecodedChar c = decodeUtf8(cluster);
     if (!c.valid) return columns + 1;
-    columns += codePointColumns(c.code);
+    if (!joined) columns += codePointColumns(c.code);
+    joined = c.code == kZeroWidthJoiner;
     cluster.remove_prefix(c.width);
   }
   return columns;
