@@ -21,6 +21,8 @@ REPRO_BUILD := build-repro
 # Build and test dependencies, as Debian package names.
 DEPS := cmake make g++ pkg-config libgtest-dev libgmock-dev libre2-dev libssl-dev openssl \
         libyaml-cpp-dev bash-completion zsh fish unicode-data
+# Grapheme clusters and character widths for the line editor (the release file links its archive).
+DEPS += libutf8proc-dev
 # The package's Depends is computed by dpkg-shlibdeps (which needs file); man checks the manual page;
 # dpkg-buildflags (dpkg-dev) gives the hardening flags; lintian checks the package; git gives the
 # last commit's date that the package's files carry.

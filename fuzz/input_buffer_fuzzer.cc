@@ -99,7 +99,7 @@ std::vector<std::string> readAll(std::string_view input, size_t chunk, uint64_t 
       case 3: {
         std::string password, error;
         try {
-          check(console.readPassword(&password, &error));
+          check(console.readPassword("Password: ", &password, &error));
           check(password.find('\n') == std::string::npos);
           answers.push_back("password:" + password);
         } catch (const InputEnded&) {

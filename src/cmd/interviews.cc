@@ -46,12 +46,17 @@ int interviewAndWrite(Program& program, Interview interview, const Layout& layou
                       OutputLocation& location) {
   Console& console = program.console;
   try {
+    // The terminal is the program's from the first question to the end of the run. Typed ahead
+    // of an interview that finished, keys are the shell's; of one that did not, nobody's.
+    console.holdTerminal();
     ConfigData data = interview(console, program.flags, program.trust);
     WriteOutcome outcome = writeConfigYAML(data, layout, location, program.environment);
     wipeSecrets(data);
     report(console, outcome);
+    console.releaseTerminal(!outcome.ok());
     return outcome.ok() ? 0 : 2;
   } catch (const InputEnded& ended) {
+    console.releaseTerminal(true);
     if (ended.reported) return 2;
     // The question that went unanswered is still open on the screen.
     if (console.midLine()) console.printError("\n");
@@ -66,6 +71,7 @@ int interviewAndWrite(Program& program, Interview interview, const Layout& layou
   } catch (const std::bad_alloc&) {
     // Answers are held until the document is written; a host short of memory ends the run
     // plainly rather than with an abort.
+    console.releaseTerminal(true);
     if (console.midLine()) console.printError("\n");
     console.printError("setupsmith: out of memory; no file was written\n");
     return 2;

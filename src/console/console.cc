@@ -22,7 +22,7 @@ constexpr std::string_view kReset = "\x1b[0m";
 Console::Console(ByteSource& in, ByteSink& out, ByteSink& err, Terminal* terminal, bool colour)
     : in_(in), out_(out), err_(err), terminal_(terminal), colour_(colour) {}
 
-Console::~Console() = default;
+Console::~Console() { releaseTerminal(false); }
 
 void Console::emit(ByteSink& sink, std::string_view bytes) {
   if (bytes.empty()) return;
@@ -76,15 +76,17 @@ bool Console::fill() {
     pos_ = 0;
   }
   if (atTerminal()) {
+    holdTerminal();
     std::string line;
-    if (!editor_->readLine(openLine_, hidden_, &line)) {
-      // The end-of-file key ends this read only; a terminal that has hung up ends them all.
-      ended_ = editor_->gone();
-      return false;
-    }
-    buffer_.append(line).push_back('\n');
-    // The editor ended the line on the screen.
+    bool entered = editor_->readLine(openLine_, hidden_, &line);
+    // The end-of-file key ends this read only; a terminal that has hung up ends them all.
+    ended_ = !entered && editor_->gone();
+    if (ended_) return false;
+    // The editor ended the line on the screen, at Enter and at the end-of-file key alike.
     openLine_.clear();
+    midLine_ = false;
+    if (!entered) return false;
+    buffer_.append(line).push_back('\n');
     return true;
   }
   size_t old = buffer_.size();
@@ -174,8 +176,24 @@ std::string Console::readLine() {
   }
 }
 
+void Console::holdTerminal() {
+  if (terminalHeld_ || !atTerminal()) return;
+  terminalHeld_ = true;
+  std::string error;
+  if (!terminal_->enter(InputMode::kEdit, &error)) throw InputEnded{error};
+}
+
+void Console::releaseTerminal(bool discardTypedAhead) {
+  if (!terminalHeld_) return;
+  terminalHeld_ = false;
+  terminal_->restore(discardTypedAhead);
+}
+
 bool Console::readTerminalPassword(std::string* password, std::string* error) {
   std::string typed;
+  // A cursor or function key sends a sequence the operator never sees and could not type again
+  // as part of the password: it is dropped, as far as the line discipline passes it on.
+  enum class Sequence { kNone, kEscape, kCsi, kSs3 } sequence = Sequence::kNone;
   // In line mode one read returns at most one line, and a line holds at most 4095 bytes.
   char bytes[4096];
   // Room for a whole line, so no growth leaves a copy of the password behind; what was read is
@@ -194,15 +212,35 @@ bool Console::readTerminalPassword(std::string* password, std::string* error) {
     switch (terminal_->read(bytes, sizeof bytes, &count, error)) {
       case TerminalRead::kBytes:
         for (size_t i = 0; i < count; ++i) {
-          char byte = bytes[i];
+          unsigned char byte = static_cast<unsigned char>(bytes[i]);
           if (byte == '\n') {
             *password = std::move(typed);
             return true;
           }
-          if (byte == '\b') {
+          switch (sequence) {
+            case Sequence::kEscape:
+              sequence = byte == '['   ? Sequence::kCsi
+                         : byte == 'O' ? Sequence::kSs3
+                                       : Sequence::kNone;
+              continue;
+            case Sequence::kSs3:
+              sequence = Sequence::kNone;
+              continue;
+            case Sequence::kCsi:
+              if (byte >= 0x20 && byte <= 0x3F) continue;
+              sequence = Sequence::kNone;
+              // A final byte ends the sequence; any other is a byte of its own.
+              if (byte >= 0x40 && byte <= 0x7E) continue;
+              break;
+            case Sequence::kNone:
+              break;
+          }
+          if (byte == 0x1B) {
+            sequence = Sequence::kEscape;
+          } else if (byte == '\b') {
             if (!typed.empty()) typed.pop_back();
           } else if (byte != '\r') {
-            typed.push_back(byte);
+            typed.push_back(static_cast<char>(byte));
           }
         }
         break;
@@ -223,19 +261,28 @@ bool Console::readTerminalPassword(std::string* password, std::string* error) {
   }
 }
 
-bool Console::readPassword(std::string* password, std::string* error) {
+bool Console::readPassword(std::string_view prompt, std::string* password, std::string* error) {
   if (!atTerminal()) {
+    print(prompt);
     *password = readLine();
     return true;
   }
   // What was typed before the question is not the password, and was not typed for it unseen:
-  // it goes, as the terminal's own queue does when echo goes off.
+  // it goes, with the terminal's own queue as the password's mode comes on. The mode comes
+  // first, so that nothing sent once the prompt is shown is lost with it.
   buffer_.clear();
   pos_ = 0;
   editor_->discardTypedAhead();
-  std::unique_ptr<TerminalMode> echoOff = terminal_->echoOff(error);
-  if (!echoOff) return false;
-  return readTerminalPassword(password, error);
+  terminalHeld_ = true;
+  bool entered = terminal_->enter(InputMode::kPassword, error);
+  print(prompt);
+  if (!entered) return false;
+  bool read = readTerminalPassword(password, error);
+  // Back in the program's mode before anything more is written.
+  std::string modeError;
+  bool back = terminal_->enter(InputMode::kEdit, &modeError);
+  if (read && !back) *error = std::move(modeError);
+  return read && back;
 }
 
 bool colourWanted(const char* noColor, const char* term, bool outputIsTerminal) {

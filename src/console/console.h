@@ -46,6 +46,7 @@ class Console {
   /// `terminal` may be null. When it is a terminal, answers are read there, through the line
   /// editor, and `in` is not used; otherwise everything is read from `in`.
   Console(ByteSource& in, ByteSink& out, ByteSink& err, Terminal* terminal, bool colour);
+  /// Releases the terminal, keeping what was typed ahead.
   ~Console();
 
   /// Writes `text` to standard output as it stands.
@@ -84,12 +85,24 @@ class Console {
   /// The one-line read: the next line, trimmed of white space. Throws InputEnded when the
   /// input has ended with nothing left to read, or cannot be read.
   std::string readLine();
-  /// Reads a password: on a terminal with echo off, after dropping whatever was typed ahead,
-  /// the bytes up to the line feed as typed (0x08 removes the last byte, carriage returns are
-  /// dropped, the end-of-file key is ignored); otherwise one trimmed line. Returns false and sets
-  /// `*error` when the terminal cannot be set up or read. Throws InputEnded at the end of input
-  /// or when the terminal has gone.
-  bool readPassword(std::string* password, std::string* error);
+  /// Writes `prompt` and reads a password: on a terminal, with echo off and in line mode entered
+  /// before the prompt is written (discarding whatever was typed before it), the bytes up to the
+  /// line feed as typed (0x08 removes the last byte, carriage returns are dropped, the
+  /// end-of-file key is ignored, and the sequences of cursor and function keys are dropped:
+  /// CSI, SS3, and ESC with the byte after it); otherwise one trimmed line. The terminal is in
+  /// the program's mode again when it returns. Returns false and sets `*error` when the terminal
+  /// cannot be set up or read. Throws InputEnded at the end of input or when the terminal has
+  /// gone.
+  bool readPassword(std::string_view prompt, std::string* password, std::string* error);
+
+  /// At a terminal, puts it in the program's mode (no echo, each key as typed) until
+  /// releaseTerminal(), so that nothing typed between two questions is echoed. Reads at a
+  /// terminal do this themselves; a dialogue calls it before its first question so that the
+  /// question is written after the mode is on. Throws InputEnded when the terminal cannot be set.
+  void holdTerminal();
+  /// Gives the terminal its settings back, if held; with `discardTypedAhead`, what was typed and
+  /// not yet read goes too (the run ended early: none of it was meant for the shell).
+  void releaseTerminal(bool discardTypedAhead);
 
  private:
   /// Writes `bytes` to `sink` and remembers whether they left a line open.
@@ -116,6 +129,7 @@ class Console {
   std::string openLine_;
   bool hidden_ = false;
   bool terminalChecked_ = false;
+  bool terminalHeld_ = false;
   std::unique_ptr<LineEditor> editor_;
   std::string buffer_;
   size_t pos_ = 0;

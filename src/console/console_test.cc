@@ -122,7 +122,7 @@ TEST(SharedBuffer, WordsLinesAndPasswordsTakeTheirOwnLinesInOrder) {
   EXPECT_TRUE(d.console.readWord(&word));
   EXPECT_EQ(word, "first");
   EXPECT_EQ(d.console.readLine(), "the whole line");
-  EXPECT_TRUE(d.console.readPassword(&password, &error));
+  EXPECT_TRUE(d.console.readPassword("Password: ", &password, &error));
   EXPECT_EQ(password, "pw d");
   EXPECT_TRUE(d.console.readWord(&word));
   EXPECT_EQ(word, "last");
@@ -152,27 +152,38 @@ struct AtTerminal {
   Console console;
 };
 
-TEST(ReadPassword, OnATerminalHandlesBackspaceAndCarriageReturnByteByByte) {
+TEST(ReadPassword, OnATerminalHandlesBackspaceCarriageReturnAndKeySequencesByteByByte) {
   const std::pair<std::string, std::string> cases[] = {
-      {"secret\n", "secret"},           {"abx\bc\r\n", "abc"}, {"\b\ba\n", "a"},
+      {"secret\n", "secret"},
+      {"abx\bc\r\n", "abc"},
+      {"\b\ba\n", "a"},
       {"caf\xc3\xa9\b\n", "caf\xc3"},  // backspace removes a byte, not a character
       {"  in side  \n", "  in side  "},
+      {"secret\x1b[D\x1b[DX\n", "secretX"},  // Left, Left: no part of the password
+      {"\x1b[A\n", ""},
+      {"a\x1b[1;5Cb\x1b[3~c\n", "abc"},  // Ctrl-Right, Delete
+      {"a\x1bOPb\x1bOHc\n", "abc"},      // F1 and Home in their SS3 form
+      {"a\x1bxb\n", "ab"},               // Alt and a letter
+      {"a\x1b[1\bb\n", "b"},             // a byte that cannot continue a CSI is a byte
+      {"pw\x1b\n", "pw"},                // Enter still ends the line after an Esc
   };
   for (const auto& [typed, password] : cases) {
     AtTerminal t({typed});
     std::string result, error;
-    EXPECT_TRUE(t.console.readPassword(&result, &error));
+    EXPECT_TRUE(t.console.readPassword("Password: ", &result, &error));
     EXPECT_EQ(result, password) << testing::PrintToString(typed);
-    EXPECT_EQ(t.terminal.entered, std::vector{FakeTerminal::Mode::kEchoOff});
-    EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
+    EXPECT_EQ(t.terminal.entered,
+              (std::vector{FakeTerminal::Mode::kPassword, FakeTerminal::Mode::kEdit}))
+        << "the password's mode, then the program's again";
+    EXPECT_EQ(t.out.text, "Password: ");
     EXPECT_EQ(t.terminal.echoed, "");
   }
 }
 
 TEST(ReadPassword, TheEndOfFileKeyDoesNotEndThePassword) {
-  AtTerminal t({"", "pa", "", "ss\n", "after\n"});
+  AtTerminal t({"", "pa", "", "ss\n", "after\r"});
   std::string password, error, word;
-  EXPECT_TRUE(t.console.readPassword(&password, &error));
+  EXPECT_TRUE(t.console.readPassword("", &password, &error));
   EXPECT_EQ(password, "pass");
   EXPECT_TRUE(t.console.readWord(&word));
   EXPECT_EQ(word, "after");
@@ -186,38 +197,40 @@ TEST(ReadPassword, DropsWhatWasTypedAhead) {
   t.console.print("Name: ");
   EXPECT_TRUE(t.console.readWord(&name));
   EXPECT_EQ(name, "ops@example.com");
-  EXPECT_TRUE(t.console.readPassword(&password, &error));
+  EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
   EXPECT_EQ(password, "typed-pw");
   EXPECT_EQ(t.terminal.echoed, "ops@example.com\n");
 }
 
-TEST(ReadPassword, AGoneTerminalEndsTheInputAndRestoresTheMode) {
+TEST(ReadPassword, AGoneTerminalEndsTheInput) {
   AtTerminal t({});
   std::string password, error;
-  EXPECT_THROW(t.console.readPassword(&password, &error), InputEnded);
+  EXPECT_THROW(t.console.readPassword("", &password, &error), InputEnded);
+  t.console.releaseTerminal(true);
   EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
+  EXPECT_EQ(t.terminal.restored, std::vector{true});
 }
 
 TEST(ReadPassword, ReportsTerminalFailures) {
   AtTerminal cannotSet({"pw\n"});
   cannotSet.terminal.failures = 1;
   std::string password = "unchanged", error;
-  EXPECT_FALSE(cannotSet.console.readPassword(&password, &error));
+  EXPECT_FALSE(cannotSet.console.readPassword("Password: ", &password, &error));
   EXPECT_EQ(error, "no terminal settings");
   EXPECT_EQ(password, "unchanged");
+  EXPECT_EQ(cannotSet.out.text, "Password: ") << "the error is said after the question";
 
   AtTerminal cannotRead({"half", FakeRead::failed("Input/output error")});
-  EXPECT_FALSE(cannotRead.console.readPassword(&password, &error));
+  EXPECT_FALSE(cannotRead.console.readPassword("Password: ", &password, &error));
   EXPECT_EQ(error, "Input/output error");
   EXPECT_EQ(password, "unchanged");
-  EXPECT_EQ(cannotRead.terminal.mode, FakeTerminal::Mode::kLine);
+  EXPECT_EQ(cannotRead.terminal.mode, FakeTerminal::Mode::kEdit);
 }
 
 TEST(ReadPassword, ContinuedAfterAStopAsksAgainOnTheScreen) {
   AtTerminal t({"pa", FakeRead::interrupted({.continued = true}), "ss\n"});
-  t.console.print("Password: ");
   std::string password, error;
-  EXPECT_TRUE(t.console.readPassword(&password, &error));
+  EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
   EXPECT_EQ(password, "pass");
   EXPECT_EQ(t.terminal.echoed, "\rPassword: ");
 }
@@ -229,10 +242,11 @@ TEST(ReadPassword, WithoutATerminalReadsOneTrimmedLine) {
   StringSink out, err;
   Console console(in, out, err, &terminal, false);
   std::string password, error;
-  EXPECT_TRUE(console.readPassword(&password, &error));
+  EXPECT_TRUE(console.readPassword("Password: ", &password, &error));
   EXPECT_EQ(password, "pass word");
+  EXPECT_EQ(out.text, "Password: ");
   EXPECT_TRUE(terminal.entered.empty());
-  EXPECT_THROW(console.readPassword(&password, &error), InputEnded);
+  EXPECT_THROW(console.readPassword("Password: ", &password, &error), InputEnded);
 }
 
 TEST(AtTerminal, EachLineIsEditedWithTheOpenLineAsItsPrompt) {
@@ -248,9 +262,40 @@ TEST(AtTerminal, EachLineIsEditedWithTheOpenLineAsItsPrompt) {
   EXPECT_EQ(t.console.readLine(), "line");
   // The slip and its erasure came in one read: never drawn.
   EXPECT_EQ(t.terminal.echoed, "one two\nline  \n");
-  EXPECT_EQ(t.terminal.entered, std::vector(2, FakeTerminal::Mode::kEdit));
-  EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
   EXPECT_EQ(t.in.consumed(), 0u);
+}
+
+TEST(AtTerminal, TheProgramsModeIsHeldFromTheFirstQuestionToTheEnd) {
+  for (bool discard : {false, true}) {
+    AtTerminal t({"one\r", "pw\n", "two\r"});
+    std::string word, password, error;
+    t.console.holdTerminal();
+    EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kEdit) << "before the first question";
+    t.console.print("First: ");
+    EXPECT_TRUE(t.console.readWord(&word));
+    EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
+    EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kEdit) << "back before the next question";
+    EXPECT_TRUE(t.console.readWord(&word));
+    EXPECT_EQ(t.terminal.entered,
+              (std::vector{FakeTerminal::Mode::kEdit, FakeTerminal::Mode::kPassword,
+                           FakeTerminal::Mode::kEdit}));
+    t.console.releaseTerminal(discard);
+    t.console.releaseTerminal(discard);
+    EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
+    EXPECT_EQ(t.terminal.restored, std::vector{discard}) << "restored once";
+  }
+}
+
+TEST(AtTerminal, TheEndOfFileKeyEndsTheLineOnTheScreenAsEnterDoes) {
+  AtTerminal t({"\x04", "\r"});
+  std::string word = "default";
+  t.console.print("With a default: ");
+  EXPECT_FALSE(t.console.readWord(&word));
+  EXPECT_FALSE(t.console.midLine());
+  t.console.blank();
+  t.console.print("Again: ");
+  EXPECT_FALSE(t.console.readWord(&word));
+  EXPECT_EQ(t.terminal.echoed, "\n\n");
 }
 
 TEST(AtTerminal, TheEndOfFileKeyEndsOneReadOnly) {
@@ -279,7 +324,6 @@ TEST(AtTerminal, AReadErrorEndsTheInputNamingTheError) {
     EXPECT_EQ(ended.error, "Input/output error");
     EXPECT_FALSE(ended.reported);
   }
-  EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
 }
 
 TEST(AtTerminal, HiddenAnswersAreNotDrawnAndNotRecalled) {

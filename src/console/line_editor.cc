@@ -1,7 +1,10 @@
 #include "console/line_editor.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "console/console.h"
-#include "text/display_width.h"
+#include "text/graphemes.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
 
@@ -14,9 +17,18 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kHistoryLimit = 200;
 constexpr char kEsc = '\x1b';
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// A control string (a terminal's report, a title) longer than this is cut into pieces, each
+// swallowed, rather than held until its end comes.
+constexpr size_t kControlStringLimit = 4096;
+// An Esc with nothing after it for this long was pressed on its own: terminals send the bytes
+// of one sequence together.
+constexpr int kLoneEscapeMilliseconds = 50;
+// How long the terminal has to say where its cursor is; a reply later than this is swallowed as
+// a sequence.
+constexpr auto kCursorReportWait = std::chrono::milliseconds(200);
 
-// One character of the line as the screen shows it: a byte that is not UTF-8 is shown as U+FFFD,
-// so that nothing typed can reach the terminal as a control.
+// One grapheme cluster of the line as the screen shows it: a byte that is not UTF-8 is shown as
+// U+FFFD, so that nothing typed can reach the terminal as a control.
 struct Glyph {
   std::string_view shown;
   size_t length;
@@ -24,9 +36,10 @@ struct Glyph {
 };
 
 Glyph glyphAt(std::string_view text) {
-  DecodedChar c = decodeUtf8(text);
-  if (!c.valid) return {kReplacement, 1, 1};
-  return {text.substr(0, c.width), c.width, displayColumns(c.code)};
+  size_t length = graphemeLength(text);
+  std::string_view cluster = text.substr(0, length);
+  if (length == 1 && !decodeUtf8(cluster).valid) return {kReplacement, 1, 1};
+  return {cluster, length, graphemeColumns(cluster)};
 }
 
 void appendShown(std::string* out, std::string_view text) {
@@ -40,8 +53,6 @@ void appendShown(std::string* out, std::string_view text) {
 void appendMove(std::string* out, int count, char direction) {
   out->append("\x1b[").append(std::to_string(count)).push_back(direction);
 }
-
-bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // The final letter of an arrow, Home or End key, the same in its CSI and SS3 forms.
 KeyAction letterAction(char final) {
@@ -75,6 +86,31 @@ KeyAction csiAction(std::string_view parameters, bool intermediates, char final)
   return KeyAction::kIgnore;
 }
 
+// OSC, DCS, SOS, PM or APC: up to BEL or ST (ESC and a backslash). Any other control ends the
+// string early, so a stray Alt key does not take the Enter typed after it.
+bool parseControlString(std::string_view bytes, Key* key) {
+  size_t end = std::min(bytes.size(), kControlStringLimit);
+  for (size_t i = 2; i < end; ++i) {
+    unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == '\a') {
+      *key = {KeyAction::kIgnore, i + 1};
+      return true;
+    }
+    if (byte == kEsc) {
+      if (i + 1 == bytes.size()) return false;
+      *key = {KeyAction::kIgnore, bytes[i + 1] == '\\' ? i + 2 : i};
+      return true;
+    }
+    if (byte < 0x20) {
+      *key = {KeyAction::kIgnore, i};
+      return true;
+    }
+  }
+  if (bytes.size() < kControlStringLimit) return false;
+  *key = {KeyAction::kIgnore, kControlStringLimit};
+  return true;
+}
+
 bool parseEscape(std::string_view bytes, Key* key) {
   if (bytes.size() < 2) return false;
   const auto in = [&](size_t i, int low, int high) {
@@ -92,6 +128,9 @@ bool parseEscape(std::string_view bytes, Key* key) {
     }
     *key = {csiAction(bytes.substr(2, parametersEnd - 2), i > parametersEnd, bytes[i]), i + 1};
     return true;
+  }
+  if (bytes[1] == ']' || bytes[1] == 'P' || bytes[1] == 'X' || bytes[1] == '^' || bytes[1] == '_') {
+    return parseControlString(bytes, key);
   }
   if (bytes[1] == 'O') {
     if (bytes.size() < 3) return false;
@@ -168,26 +207,215 @@ LineEditor::LineEditor(Terminal& terminal) : terminal_(terminal) {}
 void LineEditor::discardTypedAhead() {
   keys_.clear();
   keysUsed_ = 0;
-  echoedUntil_ = 0;
-  kernelEchoed_ = 0;
+}
+
+bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* line) {
+  if (gone_) return false;
+  start(prompt, hidden);
+  for (;;) {
+    Outcome outcome = feedKeys();
+    if (outcome != Outcome::kMore) return finish(outcome, line);
+    refresh();
+    // The wait for a cursor report may have read keys typed meanwhile.
+    Key key;
+    if (!parseKey(std::string_view(keys_).substr(keysUsed_), &key) && !readMore()) return false;
+  }
+}
+
+void LineEditor::start(std::string_view prompt, bool hidden) {
+  // A stop or a resize before this read changes nothing the read has drawn.
+  terminal_.takeEvents();
+  read_ = Read{.prompt = terminal_.showsOutput() ? std::string(prompt) : std::string(),
+               .hidden = hidden,
+               .recalled = history_.size()};
+  measure();
+  read_.screenPlace = read_.promptEnd;
+  read_.pending = read_.promptEnd.column == 0 && read_.promptEnd.row > 0;
+}
+
+LineEditor::Outcome LineEditor::feedKeys() {
+  // Everything already typed is applied before the screen is drawn once: a paste is not redrawn
+  // key by key. A run of text goes into the line in one insertion.
+  size_t run = keysUsed_;
+  Outcome outcome = Outcome::kMore;
+  while (outcome == Outcome::kMore) {
+    std::string_view rest = std::string_view(keys_).substr(keysUsed_);
+    Key key;
+    if (!parseKey(rest, &key)) {
+      if (rest.empty() || rest[0] != kEsc || terminal_.inputWithin(kLoneEscapeMilliseconds)) {
+        break;
+      }
+      key = {KeyAction::kIgnore, 1};
+    }
+    if (key.action != KeyAction::kInsert) {
+      insert(std::string_view(keys_).substr(run, keysUsed_ - run));
+      outcome = apply(key.action);
+      run = keysUsed_ + key.length;
+    }
+    keysUsed_ += key.length;
+  }
+  insert(std::string_view(keys_).substr(run, keysUsed_ - run));
+  return outcome;
+}
+
+bool LineEditor::finish(Outcome outcome, std::string* line) {
+  if (outcome == Outcome::kEnter) read_.cursor = read_.line.size();
+  refresh();
+  // Ctrl-D that leaves an answer to its default ends the line on the screen as Enter does, so
+  // that what follows is spaced the same.
+  terminal_.echo("\n");
+  if (outcome != Outcome::kEnter) return false;
+  if (!read_.hidden && !read_.line.empty() && (history_.empty() || history_.back() != read_.line)) {
+    history_.push_back(read_.line);
+    if (history_.size() > kHistoryLimit) history_.erase(history_.begin());
+  }
+  *line = std::move(read_.line);
+  read_.line.clear();
+  return true;
+}
+
+bool LineEditor::readMore() {
+  if (keysUsed_ == keys_.size()) {
+    keys_.clear();
+    keysUsed_ = 0;
+  } else if (keysUsed_ >= kChunk) {
+    keys_.erase(0, keysUsed_);
+    keysUsed_ = 0;
+  }
+  std::string error;
+  TerminalRead result;
+  if (deferred_) {
+    deferred_ = false;
+    result = deferredResult_;
+    error = std::move(deferredError_);
+  } else {
+    size_t old = keys_.size();
+    keys_.resize(old + kChunk);
+    size_t count = 0;
+    result = terminal_.read(keys_.data() + old, kChunk, &count, &error);
+    keys_.resize(old + (result == TerminalRead::kBytes ? count : 0));
+  }
+  switch (result) {
+    case TerminalRead::kBytes:
+      return true;
+    case TerminalRead::kNothing:
+      gone_ = true;
+      return false;
+    case TerminalRead::kFailed:
+      throw InputEnded{error};
+    case TerminalRead::kInterrupted:
+      interrupted();
+      return true;
+  }
+  return true;
+}
+
+void LineEditor::interrupted() {
+  TerminalEvents events = terminal_.takeEvents();
+  if (events.resized) {
+    // Terminals reflow a wrapped line to the new width, so the line keeps its places.
+    measure();
+    read_.screenPlace = placeOf(read_.shown, read_.screenAt);
+    read_.pending = false;
+  }
+  if (events.continued) redrawAll();
+}
+
+void LineEditor::insert(std::string_view text) {
+  read_.line.insert(read_.cursor, text);
+  read_.cursor += text.size();
+}
+
+LineEditor::Outcome LineEditor::apply(KeyAction action) {
+  std::string& line = read_.line;
+  size_t& cursor = read_.cursor;
+  if (!terminal_.movesCursor() && action != KeyAction::kEnter && action != KeyAction::kBackspace &&
+      !(action == KeyAction::kEndOfFile && line.empty())) {
+    // Without cursor codes only the end of the line can change on the screen.
+    return Outcome::kMore;
+  }
+  switch (action) {
+    case KeyAction::kEnter:
+      return Outcome::kEnter;
+    case KeyAction::kEndOfFile:
+      if (line.empty()) return Outcome::kEndOfFile;
+      [[fallthrough]];
+    case KeyAction::kDelete:
+      if (cursor < line.size()) line.erase(cursor, next(cursor) - cursor);
+      break;
+    case KeyAction::kBackspace:
+      if (cursor > 0) {
+        size_t start = previous(cursor);
+        line.erase(start, cursor - start);
+        cursor = start;
+      }
+      break;
+    case KeyAction::kLeft:
+      if (cursor > 0) cursor = previous(cursor);
+      break;
+    case KeyAction::kRight:
+      if (cursor < line.size()) cursor = next(cursor);
+      break;
+    case KeyAction::kHome:
+      cursor = 0;
+      break;
+    case KeyAction::kEnd:
+      cursor = line.size();
+      break;
+    case KeyAction::kKillToStart:
+      line.erase(0, cursor);
+      cursor = 0;
+      break;
+    case KeyAction::kKillToEnd:
+      line.erase(cursor);
+      break;
+    case KeyAction::kKillWord: {
+      const auto blankBefore = [&](size_t at) {
+        return isWhiteSpace(decodeUtf8(std::string_view(line).substr(previous(at))).code);
+      };
+      size_t start = cursor;
+      while (start > 0 && blankBefore(start)) start = previous(start);
+      while (start > 0 && !blankBefore(start)) start = previous(start);
+      line.erase(start, cursor - start);
+      cursor = start;
+      break;
+    }
+    case KeyAction::kUp:
+      if (!read_.hidden && read_.recalled > 0) {
+        if (read_.recalled == history_.size()) read_.draft = line;
+        line = history_[--read_.recalled];
+        cursor = line.size();
+      }
+      break;
+    case KeyAction::kDown:
+      if (!read_.hidden && read_.recalled < history_.size()) {
+        ++read_.recalled;
+        line = read_.recalled == history_.size() ? read_.draft : history_[read_.recalled];
+        cursor = line.size();
+      }
+      break;
+    case KeyAction::kInsert:
+    case KeyAction::kIgnore:
+      break;
+  }
+  return Outcome::kMore;
 }
 
 size_t LineEditor::next(size_t at) const {
-  return at + decodeUtf8(std::string_view(line_).substr(at)).width;
+  return at + graphemeLength(std::string_view(read_.line).substr(at));
 }
 
-size_t LineEditor::previous(size_t at) const {
-  if (!isContinuation(line_[at - 1])) return at - 1;
-  // The character ending at `at` is at most four bytes long; bytes that make none are one each.
-  for (size_t back = 2; back <= 4 && back <= at; ++back) {
-    if (isContinuation(line_[at - back])) continue;
-    if (decodeUtf8(std::string_view(line_).substr(at - back)).width == back) return at - back;
-    break;
-  }
-  return at - 1;
+size_t LineEditor::previous(size_t at) const { return previousGrapheme(read_.line, at); }
+
+void LineEditor::measure() {
+  int columns = terminal_.columns();
+  read_.width = columns > 0 ? columns : 80;
+  read_.promptEnd = Place{.column = std::min(read_.startColumn, read_.width - 1)};
+  advance(&read_.promptEnd, read_.prompt);
 }
 
 void LineEditor::advance(Place* place, std::string_view text) const {
+  const int width = read_.width;
   while (!text.empty()) {
     if (text.size() > 1 && text[0] == kEsc && text[1] == '[') {
       // A colour sequence in the prompt takes no room.
@@ -200,12 +428,12 @@ void LineEditor::advance(Place* place, std::string_view text) const {
     text.remove_prefix(g.length);
     if (g.columns == 0) continue;
     // A wide character that does not fit at the end of a row goes whole to the next.
-    if (place->column + g.columns > width_) {
+    if (place->column + g.columns > width) {
       ++place->row;
       place->column = 0;
     }
     place->column += g.columns;
-    if (place->column >= width_) {
+    if (place->column >= width) {
       ++place->row;
       place->column = 0;
     }
@@ -213,28 +441,28 @@ void LineEditor::advance(Place* place, std::string_view text) const {
 }
 
 LineEditor::Place LineEditor::placeOf(std::string_view text, size_t index) const {
-  Place place = promptEnd_;
+  Place place = read_.promptEnd;
   advance(&place, text.substr(0, index));
   return place;
 }
 
 void LineEditor::advanceScreen(std::string_view written) {
-  Place before = screenPlace_;
-  advance(&screenPlace_, written);
-  if (screenPlace_.row != before.row || screenPlace_.column != before.column) {
-    pending_ = screenPlace_.column == 0;
+  Place before = read_.screenPlace;
+  advance(&read_.screenPlace, written);
+  if (read_.screenPlace.row != before.row || read_.screenPlace.column != before.column) {
+    read_.pending = read_.screenPlace.column == 0;
   }
 }
 
 void LineEditor::moveTo(Place to, std::string* out) {
-  Place from = screenPlace_;
+  Place from = read_.screenPlace;
   if (from.row == to.row && from.column == to.column) return;
-  if (pending_) {
+  if (read_.pending) {
     // At the margin the cursor is still on the row above; a carriage return settles it there.
     out->push_back('\r');
     --from.row;
     from.column = 0;
-    pending_ = false;
+    read_.pending = false;
   }
   if (to.row != from.row) {
     if (to.row < from.row) {
@@ -250,249 +478,137 @@ void LineEditor::moveTo(Place to, std::string* out) {
   } else if (to.column > from.column) {
     appendMove(out, to.column - from.column, 'C');
   }
-  screenPlace_ = to;
+  read_.screenPlace = to;
 }
 
 void LineEditor::refresh() {
-  if (hidden_) return;
+  if (read_.hidden) return;
+  if (!terminal_.movesCursor()) return refreshWithoutCursorCodes();
+  const std::string& line = read_.line;
+  std::string& shown = read_.shown;
   std::string out;
-  bool extends = line_.compare(0, shown_.size(), shown_) == 0;
-  if (extends && screenAt_ == shown_.size() && cursor_ == line_.size()) {
+  bool extends = line.compare(0, shown.size(), shown) == 0;
+  if (extends && read_.screenAt == shown.size() && read_.cursor == line.size()) {
     // Typing at the end of the line: just the characters, as the kernel's echo would write them.
-    std::string_view added = std::string_view(line_).substr(shown_.size());
+    std::string_view added = std::string_view(line).substr(shown.size());
     if (added.empty()) return;
     appendShown(&out, added);
-    advanceScreen(added);
+    // What is added may complete the cluster shown last (a mark, a joined emoji, the second
+    // half of a flag): the place is taken from the whole line.
+    Place before = read_.screenPlace;
+    read_.screenPlace = placeOf(line, line.size());
+    if (read_.screenPlace.row != before.row || read_.screenPlace.column != before.column) {
+      read_.pending = read_.screenPlace.column == 0;
+    }
   } else {
-    size_t common = std::mismatch(shown_.begin(), shown_.end(), line_.begin(), line_.end()).first -
-                    shown_.begin();
+    if (!read_.located && !terminal_.showsOutput()) locate();
+    size_t common =
+        std::mismatch(shown.begin(), shown.end(), line.begin(), line.end()).first - shown.begin();
+    // Redrawn from the start of the cluster the change falls in: a mark added to a letter
+    // changes how the letter is drawn.
     size_t start = 0;
     while (start < common) {
       size_t after = next(start);
       if (after > common) break;
       start = after;
     }
-    moveTo(placeOf(line_, start), &out);
-    std::string_view rest = std::string_view(line_).substr(start);
+    moveTo(placeOf(line, start), &out);
+    std::string_view rest = std::string_view(line).substr(start);
     appendShown(&out, rest);
     advanceScreen(rest);
     if (!extends) {
       // What was shown beyond the new line goes; at the margin, first onto the next row.
-      if (pending_) {
+      if (read_.pending) {
         out.append("\r\n");
-        pending_ = false;
+        read_.pending = false;
       }
       out.append("\x1b[J");
     }
-    moveTo(placeOf(line_, cursor_), &out);
+    moveTo(placeOf(line, read_.cursor), &out);
   }
-  shown_ = line_;
-  screenAt_ = cursor_;
+  shown = line;
+  read_.screenAt = read_.cursor;
   terminal_.echo(out);
 }
 
-void LineEditor::echoedByTheTerminal() {
-  shown_ = line_;
-  screenAt_ = line_.size();
-  screenPlace_ = placeOf(line_, line_.size());
-  if (!line_.empty()) pending_ = screenPlace_.column == 0;
-}
-
-void LineEditor::redrawAll() {
-  std::string out = "\r\x1b[J";
-  out.append(prompt_);
-  terminal_.echo(out);
-  shown_.clear();
-  screenAt_ = 0;
-  screenPlace_ = promptEnd_;
-  pending_ = promptEnd_.column == 0 && promptEnd_.row > 0;
-  refresh();
-}
-
-bool LineEditor::apply(const Key& key, std::string_view bytes) {
-  switch (key.action) {
-    case KeyAction::kInsert:
-      line_.insert(cursor_, bytes);
-      cursor_ += bytes.size();
-      break;
-    case KeyAction::kEnter:
-      return true;
-    case KeyAction::kEndOfFile:
-      if (line_.empty()) {
-        ended_ = true;
-        return true;
-      }
-      [[fallthrough]];
-    case KeyAction::kDelete:
-      if (cursor_ < line_.size()) line_.erase(cursor_, next(cursor_) - cursor_);
-      break;
-    case KeyAction::kBackspace:
-      if (cursor_ > 0) {
-        size_t start = previous(cursor_);
-        line_.erase(start, cursor_ - start);
-        cursor_ = start;
-      }
-      break;
-    case KeyAction::kLeft:
-      if (cursor_ > 0) cursor_ = previous(cursor_);
-      break;
-    case KeyAction::kRight:
-      if (cursor_ < line_.size()) cursor_ = next(cursor_);
-      break;
-    case KeyAction::kHome:
-      cursor_ = 0;
-      break;
-    case KeyAction::kEnd:
-      cursor_ = line_.size();
-      break;
-    case KeyAction::kKillToStart:
-      line_.erase(0, cursor_);
-      cursor_ = 0;
-      break;
-    case KeyAction::kKillToEnd:
-      line_.erase(cursor_);
-      break;
-    case KeyAction::kKillWord: {
-      const auto blankBefore = [&](size_t at) {
-        return isWhiteSpace(decodeUtf8(std::string_view(line_).substr(previous(at))).code);
-      };
-      size_t start = cursor_;
-      while (start > 0 && blankBefore(start)) start = previous(start);
-      while (start > 0 && !blankBefore(start)) start = previous(start);
-      line_.erase(start, cursor_ - start);
-      cursor_ = start;
-      break;
-    }
-    case KeyAction::kUp:
-      if (!hidden_ && recalled_ > 0) {
-        if (recalled_ == history_.size()) draft_ = line_;
-        line_ = history_[--recalled_];
-        cursor_ = line_.size();
-      }
-      break;
-    case KeyAction::kDown:
-      if (!hidden_ && recalled_ < history_.size()) {
-        ++recalled_;
-        line_ = recalled_ == history_.size() ? draft_ : history_[recalled_];
-        cursor_ = line_.size();
-      }
-      break;
-    case KeyAction::kIgnore:
-      break;
+void LineEditor::refreshWithoutCursorCodes() {
+  // Only the end of the line changes here (the editing keys that would move the cursor are
+  // ignored): erase back to the cluster where the line and the screen part, then write the rest.
+  const std::string& line = read_.line;
+  std::string& shown = read_.shown;
+  size_t common =
+      std::mismatch(shown.begin(), shown.end(), line.begin(), line.end()).first - shown.begin();
+  size_t keep = 0;
+  while (keep < common && keep + graphemeLength(std::string_view(shown).substr(keep)) <= common) {
+    keep += graphemeLength(std::string_view(shown).substr(keep));
   }
-  return false;
+  std::string out;
+  for (std::string_view gone = std::string_view(shown).substr(keep); !gone.empty();) {
+    Glyph g = glyphAt(gone);
+    for (int i = 0; i < g.columns; ++i) out.append("\b \b");
+    gone.remove_prefix(g.length);
+  }
+  appendShown(&out, std::string_view(line).substr(keep));
+  shown = line;
+  read_.screenAt = read_.cursor;
+  terminal_.echo(out);
 }
 
-bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* line) {
-  if (gone_) return false;
-  std::string error;
-  std::unique_ptr<TerminalMode> mode = terminal_.editMode(&error);
-  if (!mode) throw InputEnded{error};
-  // A stop or a resize before this read changes nothing the read has drawn.
-  terminal_.takeEvents();
-  kernelEchoed_ = terminal_.waitingInput();
-  int columns = terminal_.columns();
-  width_ = columns > 0 ? columns : 80;
-  prompt_ = terminal_.showsOutput() ? std::string(prompt) : std::string();
-  promptEnd_ = Place{};
-  advance(&promptEnd_, prompt_);
-  hidden_ = hidden;
-  ended_ = false;
-  line_.clear();
-  cursor_ = 0;
-  recalled_ = history_.size();
-  draft_.clear();
-  shown_.clear();
-  screenAt_ = 0;
-  screenPlace_ = promptEnd_;
-  pending_ = promptEnd_.column == 0 && promptEnd_.row > 0;
-
+void LineEditor::locate() {
+  read_.located = true;
+  terminal_.echo("\x1b[6n");
+  const auto deadline = std::chrono::steady_clock::now() + kCursorReportWait;
   for (;;) {
-    // Everything already typed is applied before the screen is drawn once: a paste is not
-    // redrawn key by key. Runs of text go into the line in one insertion.
-    std::string typed;
-    bool done = false;
-    bool echoedKeys = false;
-    while (!done) {
-      Key key;
-      std::string_view rest = std::string_view(keys_).substr(keysUsed_);
-      if (!parseKey(rest, &key)) break;
-      if ((keysUsed_ < echoedUntil_) != echoedKeys) {
-        apply(Key{KeyAction::kInsert, typed.size()}, typed);
-        typed.clear();
-        if (echoedKeys) echoedByTheTerminal();
-        echoedKeys = !echoedKeys;
-      }
-      keysUsed_ += key.length;
-      if (key.action == KeyAction::kInsert) {
-        typed.append(rest.substr(0, key.length));
+    // The report: ESC [ row ; column R, after whatever was typed before it.
+    for (size_t at = keys_.find(kEsc, keysUsed_); at != std::string::npos;
+         at = keys_.find(kEsc, at + 1)) {
+      size_t semicolon = keys_.find_first_not_of("0123456789", at + 2);
+      if (keys_.compare(at, 2, "\x1b[") != 0 || semicolon == at + 2 ||
+          semicolon == std::string::npos || keys_[semicolon] != ';') {
         continue;
       }
-      apply(Key{KeyAction::kInsert, typed.size()}, typed);
-      typed.clear();
-      done = apply(key, rest.substr(0, key.length));
-    }
-    apply(Key{KeyAction::kInsert, typed.size()}, typed);
-    if (echoedKeys) echoedByTheTerminal();
-    if (done) {
-      if (ended_) {
-        refresh();
-        return false;
+      size_t end = keys_.find_first_not_of("0123456789", semicolon + 1);
+      if (end == semicolon + 1 || end == std::string::npos || keys_[end] != 'R') continue;
+      int column = std::atoi(keys_.c_str() + semicolon + 1) - 1;
+      keys_.erase(at, end + 1 - at);
+      // The answer's start is the column from which the text shown so far ends where the
+      // cursor is.
+      for (int start = 0; start < read_.width; ++start) {
+        Place place{.column = start};
+        advance(&place, read_.shown);
+        bool atMargin = place.column == 0 && place.row > 0 && column == read_.width - 1;
+        if (place.column == column || atMargin) {
+          read_.startColumn = start;
+          measure();
+          read_.screenPlace = placeOf(read_.shown, read_.screenAt);
+          read_.pending = atMargin;
+          break;
+        }
       }
-      cursor_ = line_.size();
-      refresh();
-      // The terminal has already echoed an Enter typed in line mode.
-      if (!echoedKeys) terminal_.echo("\n");
-      if (!hidden_ && !line_.empty() && (history_.empty() || history_.back() != line_)) {
-        history_.push_back(line_);
-        if (history_.size() > kHistoryLimit) history_.erase(history_.begin());
-      }
-      *line = std::move(line_);
-      line_.clear();
-      return true;
+      return;
     }
-    refresh();
-
-    if (keysUsed_ == keys_.size()) {
-      keys_.clear();
-      echoedUntil_ = keysUsed_ = 0;
-    } else if (keysUsed_ >= kChunk) {
-      keys_.erase(0, keysUsed_);
-      echoedUntil_ -= std::min(echoedUntil_, keysUsed_);
-      keysUsed_ = 0;
-    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !terminal_.inputWithin(static_cast<int>(left.count()))) return;
     size_t old = keys_.size();
     keys_.resize(old + kChunk);
     size_t count = 0;
-    TerminalRead result = terminal_.read(keys_.data() + old, kChunk, &count, &error);
-    keys_.resize(old + (result == TerminalRead::kBytes ? count : 0));
-    switch (result) {
-      case TerminalRead::kBytes:
-        if (kernelEchoed_ > 0) {
-          size_t echoed = std::min(count, kernelEchoed_);
-          kernelEchoed_ -= echoed;
-          echoedUntil_ = old + echoed;
-        }
-        break;
-      case TerminalRead::kNothing:
-        gone_ = true;
-        return false;
-      case TerminalRead::kFailed:
-        throw InputEnded{error};
-      case TerminalRead::kInterrupted: {
-        TerminalEvents events = terminal_.takeEvents();
-        if (events.resized) {
-          columns = terminal_.columns();
-          width_ = columns > 0 ? columns : 80;
-          // Terminals reflow a wrapped line to the new width, so the line keeps its places.
-          promptEnd_ = Place{};
-          advance(&promptEnd_, prompt_);
-          screenPlace_ = placeOf(shown_, screenAt_);
-          pending_ = false;
-        }
-        if (events.continued) redrawAll();
-        break;
-      }
+    deferredResult_ = terminal_.read(keys_.data() + old, kChunk, &count, &deferredError_);
+    keys_.resize(old + (deferredResult_ == TerminalRead::kBytes ? count : 0));
+    if (deferredResult_ != TerminalRead::kBytes) {
+      deferred_ = true;
+      return;
     }
   }
+}
+
+void LineEditor::redrawAll() {
+  std::string out = terminal_.movesCursor() ? "\r\x1b[J" : "\r";
+  out.append(read_.prompt);
+  terminal_.echo(out);
+  read_.shown.clear();
+  read_.screenAt = 0;
+  read_.screenPlace = read_.promptEnd;
+  read_.pending = read_.promptEnd.column == 0 && read_.promptEnd.row > 0;
+  refresh();
 }

@@ -1,6 +1,6 @@
-// The line editor: how an answer is typed at a terminal. The terminal leaves line mode while a
-// line is edited, so the kernel's 4095-byte line limit does not apply and no editing key ends up
-// in the answer.
+// The line editor: how an answer is typed at a terminal. The terminal stays out of line mode for
+// the whole dialogue, so the kernel's 4095-byte line limit does not apply, no editing key ends up
+// in the answer and nothing typed between two questions is echoed by the terminal.
 #pragma once
 
 #include <cstddef>
@@ -40,26 +40,31 @@ struct Key {
 /// Reads the key at the start of `bytes`. Returns false, leaving `*key` alone, when `bytes` is
 /// empty or holds only the beginning of a key (an escape sequence or a UTF-8 character that more
 /// bytes may complete). An ESC starts a sequence that is swallowed whole: CSI (ESC [, parameter
-/// and intermediate bytes, a final byte 0x40-0x7E), SS3 (ESC O and one byte) or ESC and one
-/// character; a byte that cannot continue a CSI sequence ends it and is read as a key of its own.
-/// Control characters other than the editing keys and C1 controls are kIgnore.
+/// and intermediate bytes, a final byte 0x40-0x7E), SS3 (ESC O and one byte), a control string
+/// (OSC, DCS, SOS, PM or APC: ESC ], P, X, ^ or _) up to BEL or ESC \ and at most 4096 bytes, or
+/// ESC and one character. A byte that cannot continue a CSI sequence, and a control character in
+/// a control string, end it and are read as keys of their own. Control characters other than the
+/// editing keys and C1 controls are kIgnore.
 bool parseKey(std::string_view bytes, Key* key);
 
 /// Edits one line at a time at the terminal, drawing it there as the kernel's echo would: typing
-/// at the end of the line writes just the typed characters and Enter writes a line feed.
-/// Remembers the lines entered, for recall with Up and Down, for as long as it lives.
+/// at the end of the line writes just the typed characters and Enter writes a line feed. The
+/// cursor moves and erases by grapheme cluster, what the eye takes for one character. Remembers
+/// the lines entered, for recall with Up and Down, for as long as it lives.
 class LineEditor {
  public:
-  /// Edits on `terminal`, which must outlive the editor.
+  /// Edits on `terminal`, which must outlive the editor and be in InputMode::kEdit while a line
+  /// is read.
   explicit LineEditor(Terminal& terminal);
 
-  /// Reads one line in the terminal's edit mode. `prompt` is the text already on the screen's
-  /// line before the answer: the editor starts after it and draws it again when the process is
-  /// continued after a stop. With `hidden` nothing typed is drawn and the line is not remembered.
-  /// Returns true and sets `*line` (without its line end) at Enter. Returns false when Ctrl-D
-  /// came on an empty line, or the terminal has hung up (then gone() is true). Throws InputEnded
-  /// with the error's text when the terminal cannot be set up or read. Keys typed beyond Enter
-  /// are kept for the next call.
+  /// Reads one line. `prompt` is the text already on the screen's line before the answer: the
+  /// editor starts after it and draws it again when the process is continued after a stop. When
+  /// standard output is not the terminal, the editor asks the terminal where its cursor is before
+  /// it draws anything but typed text. With `hidden` nothing typed is drawn and the line is not
+  /// remembered. Returns true and sets `*line` (without its line end) at Enter. Returns false
+  /// when Ctrl-D came on an empty line (the line is ended on the screen as Enter ends it), or the
+  /// terminal has hung up (then gone() is true). Throws InputEnded with the error's text when the
+  /// terminal cannot be read. Keys typed beyond Enter are kept for the next call.
   bool readLine(std::string_view prompt, bool hidden, std::string* line);
   /// True once a read found that the terminal had hung up.
   bool gone() const { return gone_; }
@@ -76,16 +81,56 @@ class LineEditor {
     int column = 0;
   };
 
-  /// Applies one key to the line; returns true when it ends the read (Enter, or Ctrl-D on an
-  /// empty line, which sets `ended_`).
-  bool apply(const Key& key, std::string_view bytes);
-  /// The byte offset of the character before `at` in the line.
+  /// Everything one read starts afresh.
+  struct Read {
+    std::string prompt;
+    /// The column the prompt starts at: 0, or where the terminal said its cursor was when the
+    /// prompt went elsewhere.
+    int startColumn = 0;
+    Place promptEnd;
+    bool hidden = false;
+    int width = 80;
+    std::string line;
+    size_t cursor = 0;
+    size_t recalled = 0;
+    std::string draft;
+    /// What the screen shows after the prompt, and where its cursor is.
+    std::string shown;
+    size_t screenAt = 0;
+    Place screenPlace;
+    /// The cursor is at the right margin, waiting to wrap: it is really on the row above
+    /// screenPlace, in the last column.
+    bool pending = false;
+    /// The terminal has been asked where the answer starts.
+    bool located = false;
+  };
+
+  /// How a run of keys left the read.
+  enum class Outcome { kMore, kEnter, kEndOfFile };
+
+  /// Sets up a read of a line after `prompt`.
+  void start(std::string_view prompt, bool hidden);
+  /// Applies every complete key read so far, text in runs.
+  Outcome feedKeys();
+  /// Ends the line on the screen; at Enter hands it over in `*line` and remembers it.
+  bool finish(Outcome outcome, std::string* line);
+  /// Reads more keys; false when the terminal has hung up. Throws InputEnded when it fails.
+  bool readMore();
+  /// Follows a resize or a stop: new width, or the prompt and the line drawn again.
+  void interrupted();
+  /// Inserts typed text at the cursor.
+  void insert(std::string_view text);
+  /// Applies one key other than text; returns how it leaves the read.
+  Outcome apply(KeyAction action);
+  /// The byte offset of the cluster before `at` in the line.
   size_t previous(size_t at) const;
-  /// The byte offset after the character at `at` in the line.
+  /// The byte offset after the cluster at `at` in the line.
   size_t next(size_t at) const;
+  /// Sets the width and where the prompt ends from the terminal's width now.
+  void measure();
   /// Moves `place` over the display of `text`.
   void advance(Place* place, std::string_view text) const;
-  /// Where the character at `index` of `text` starts on the screen.
+  /// Where the cluster at `index` of `text` starts on the screen.
   Place placeOf(std::string_view text, size_t index) const;
   /// Moves the screen's cursor over `written`, just drawn from it.
   void advanceScreen(std::string_view written);
@@ -93,8 +138,10 @@ class LineEditor {
   void moveTo(Place to, std::string* out);
   /// Brings the screen up to date with the line and the cursor, in one write.
   void refresh();
-  /// Takes the line as the terminal's own echo left it: on the screen, the cursor at its end.
-  void echoedByTheTerminal();
+  /// As refresh, on a terminal without cursor codes: characters and BS SP BS only.
+  void refreshWithoutCursorCodes();
+  /// Asks the terminal where its cursor is, to learn the column the answer starts at.
+  void locate();
   /// Draws the prompt and the line again on the cursor's row, as after a stop.
   void redrawAll();
 
@@ -104,26 +151,9 @@ class LineEditor {
   // Keys read but not yet applied.
   std::string keys_;
   size_t keysUsed_ = 0;
-  // Keys typed between two reads, while the terminal was in line mode, were echoed by it: those
-  // before this offset in keys_, and the next kernelEchoed_ bytes still to be read.
-  size_t echoedUntil_ = 0;
-  size_t kernelEchoed_ = 0;
-
-  // The read in progress.
-  std::string prompt_;
-  Place promptEnd_;
-  bool hidden_ = false;
-  bool ended_ = false;
-  int width_ = 80;
-  std::string line_;
-  size_t cursor_ = 0;
-  size_t recalled_ = 0;
-  std::string draft_;
-  // What the screen shows after the prompt, and where its cursor is.
-  std::string shown_;
-  size_t screenAt_ = 0;
-  Place screenPlace_;
-  // The cursor is at the right margin, waiting to wrap: it is really on the row above
-  // screenPlace_, in the last column.
-  bool pending_ = false;
+  // A read result that came while waiting for the cursor's place, for the next readMore.
+  bool deferred_ = false;
+  TerminalRead deferredResult_ = TerminalRead::kBytes;
+  std::string deferredError_;
+  Read read_;
 };

@@ -6,14 +6,16 @@
 
 #include "console/console.h"
 #include "console/testing/fake_terminal.h"
+#include "text/graphemes.h"
 #include "text/utf8.h"
 
 namespace {
 
-// Just enough of a terminal's screen to see what the editor's output shows: printable characters
-// (CJK ideographs and emoji two columns wide), CR, LF as CR LF (the terminal's output processing),
-// BS, the cursor moves CSI n A/B/C/D, and CSI J. The cursor waits at the right margin until the
-// next character, as terminals do. Rows are added below as needed; there is no bottom.
+// Just enough of a terminal's screen to see what the editor's output shows: printable text one
+// grapheme cluster to a cell (a mark written on its own joins the cell written last), CR, LF as
+// CR LF (the terminal's output processing), BS, the cursor moves CSI n A/B/C/D, CSI J, and the
+// cursor report request CSI 6 n, which draws nothing. The cursor waits at the right margin until
+// the next character, as terminals do. Rows are added below as needed; there is no bottom.
 class Screen {
  public:
   explicit Screen(int width) : width_(width), rows_(1) {}
@@ -21,29 +23,41 @@ class Screen {
   void feed(std::string_view bytes) {
     while (!bytes.empty()) {
       if (bytes.substr(0, 2) == "\x1b[") {
-        size_t end = bytes.find_first_of("ABCDJ", 2);
+        size_t end = bytes.find_first_of("ABCDJn", 2);
         int n = end > 2 ? std::stoi(std::string(bytes.substr(2, end - 2))) : 1;
         command(bytes[end], n);
         bytes.remove_prefix(end + 1);
         continue;
       }
-      DecodedChar c = decodeUtf8(bytes);
-      std::string_view glyph = bytes.substr(0, c.width);
-      bytes.remove_prefix(c.width);
-      if (c.code == '\r') {
+      char control = bytes[0];
+      if (control == '\r') {
         column_ = 0;
         pending_ = false;
-      } else if (c.code == '\n') {
+      } else if (control == '\n') {
         down();
         column_ = 0;
-      } else if (c.code == '\b') {
+      } else if (control == '\b') {
         if (column_ > 0) --column_;
         pending_ = false;
       } else {
-        bool wide =
-            (c.code >= 0x4E00 && c.code <= 0x9FFF) || (c.code >= 0x1F300 && c.code <= 0x1F64F);
-        put(glyph, wide ? 2 : 1);
+        size_t text = std::min(bytes.find_first_of("\r\n\b\x1b"), bytes.size());
+        for (std::string_view run = bytes.substr(0, text); !run.empty();) {
+          std::string_view cluster = run.substr(0, graphemeLength(run));
+          run.remove_prefix(cluster.size());
+          std::string joined = lastCell_ != nullptr ? *lastCell_ + std::string(cluster) : "";
+          if (lastCell_ != nullptr && graphemeLength(joined) == joined.size()) {
+            // The rest of the cluster written last: the terminal draws them as one.
+            int grown = graphemeColumns(joined) - graphemeColumns(*lastCell_);
+            *lastCell_ = joined;
+            for (int i = 0; i < grown; ++i) put("\t", 1, false);
+          } else {
+            put(cluster, graphemeColumns(cluster));
+          }
+        }
+        bytes.remove_prefix(text);
+        continue;
       }
+      bytes.remove_prefix(1);
     }
   }
 
@@ -83,9 +97,12 @@ class Screen {
   void down() {
     ++row_;
     pending_ = false;
-    if (row_ >= static_cast<int>(rows_.size())) rows_.resize(row_ + 1);
+    if (row_ >= static_cast<int>(rows_.size())) {
+      rows_.resize(row_ + 1);
+      lastCell_ = nullptr;
+    }
   }
-  void put(std::string_view glyph, int columns) {
+  void put(std::string_view glyph, int columns, bool newCell = true) {
     if (pending_ || column_ + columns > width_) {
       down();
       column_ = 0;
@@ -93,6 +110,7 @@ class Screen {
     std::vector<std::string>& row = rows_[row_];
     row.resize(std::max<size_t>(row.size(), column_ + columns));
     row[column_] = glyph;
+    if (newCell) lastCell_ = &row[column_];
     // The second column of a wide character: drawn by the first.
     if (columns == 2) row[column_ + 1] = "\t";
     column_ += columns;
@@ -121,12 +139,15 @@ class Screen {
         rows_.resize(row_ + 1);
         break;
     }
+    lastCell_ = nullptr;
   }
 
   int width_;
   std::vector<std::vector<std::string>> rows_;
   int row_ = 0, column_ = 0;
   bool pending_ = false;
+  // The cell written last, which a mark written on its own joins; none once the rows change.
+  std::string* lastCell_ = nullptr;
 };
 
 // `keys` one byte per read, as a slow typist would send them.
@@ -237,6 +258,41 @@ const EditCase kEditCases[] = {
      "b",
      "a\xff"
      "b|"},
+    {"bytes that are not UTF-8 are erased one at a time",
+     "a\xe6\xbc\xff\x7f\x7f"
+     "b",
+     "a\xe6"
+     "b|"},
+    // Grapheme clusters: what the eye takes for one character moves and goes as one.
+    {"a combining acute erased with its letter", "cafe\xcc\x81\x7f", "caf|"},
+    {"a family joined by ZWJ erased whole",
+     "k\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7x\x7f\x7f", "k|"},
+    {"Delete takes a tilde with its letter", "n\xcc\x83o\x1b[D\x1b[D\x1b[3~", "|o"},
+    {"a flag is not split", "v\xf0\x9f\x87\xaf\xf0\x9f\x87\xb5w\x1b[D\x1b[Da",
+     "va|\xf0\x9f\x87\xaf\xf0\x9f\x87\xb5w"},
+    {"a mark typed after a move joins the letter before the cursor", "ab\x1b[D\xcc\x81",
+     "a\xcc\x81|b"},
+    {"Hangul jamo make one syllable",
+     "\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab\xe1\x84\x80\xe1\x85\xb3\x7f\x1b[D!",
+     "!|\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab"},
+    {"a Devanagari vowel sign stays with its consonant",
+     "\xe0\xa4\xa8\xe0\xa4\xbf\xe0\xa4\x95\xe0\xa4\xbf\x1b[D\x7f", "|\xe0\xa4\x95\xe0\xa4\xbf"},
+    {"a skin-tone modifier goes with its emoji",
+     "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\xf0\x9f\x91\x8b\xf0\x9f\x8f\xbf\x1b[Dx\x1b[C\x7f",
+     "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbdx|"},
+    {"Ctrl-W over clusters", "one cafe\xcc\x81\x17", "one |"},
+    // Control strings and a lone Esc leave nothing behind.
+    {"OSC ended by BEL",
+     "a\x1b]0;title\x07"
+     "b",
+     "ab|"},
+    {"OSC ended by ST", "a\x1b]0;title\x1b\\b", "ab|"},
+    {"DCS", "a\x1bPq\x1b\\b", "ab|"},
+    {"SOS, PM and APC",
+     "a\x1bXs\x07\x1b^p\x1b\\\x1b_a\x07"
+     "b",
+     "ab|"},
+    {"a control string ended by a control key, which then acts", "ab\x1bPq\x15", "|"},
 };
 
 TEST(LineEditor, EditingKeys) {
@@ -256,10 +312,12 @@ TEST(LineEditor, EditingKeys) {
 
 TEST(LineEditor, EditingKeysOnTheScreen) {
   for (const EditCase& c : kEditCases) {
-    // The invalid byte is drawn as U+FFFD.
-    std::string result = c.result;
-    if (size_t bad = result.find('\xff'); bad != std::string::npos) {
-      result.replace(bad, 1, "\xef\xbf\xbd");
+    // An invalid byte is drawn as U+FFFD.
+    std::string result;
+    for (std::string_view rest = c.result; !rest.empty();) {
+      DecodedChar d = decodeUtf8(rest);
+      result.append(d.valid ? rest.substr(0, d.width) : "\xef\xbf\xbd");
+      rest.remove_prefix(d.width);
     }
     for (bool slow : {false, true}) {
       FakeTerminal terminal(slow ? byteByByte(c.keys) : std::vector<FakeRead>{c.keys});
@@ -373,11 +431,12 @@ TEST(LineEditor, HiddenAnswersDrawNothingButTheLineFeed) {
   EXPECT_EQ(terminal.echoed, "\n");
 }
 
-TEST(LineEditor, TheEndOfFileKeyOnAnEmptyLineEndsOneRead) {
+TEST(LineEditor, TheEndOfFileKeyOnAnEmptyLineEndsOneReadAndItsLine) {
   FakeTerminal terminal({"\x04", "ab\x7f\x7f\x04", "next\r"});
   LineEditor editor(terminal);
   std::string line = "unchanged";
   EXPECT_FALSE(editor.readLine("> ", false, &line));
+  EXPECT_EQ(terminal.echoed, "\n") << "the line ends on the screen as at Enter";
   EXPECT_FALSE(editor.readLine("> ", false, &line));
   EXPECT_EQ(line, "unchanged");
   EXPECT_FALSE(editor.gone());
@@ -385,7 +444,96 @@ TEST(LineEditor, TheEndOfFileKeyOnAnEmptyLineEndsOneRead) {
   EXPECT_EQ(line, "next");
   EXPECT_FALSE(editor.readLine("> ", false, &line));
   EXPECT_TRUE(editor.gone());
-  EXPECT_EQ(terminal.mode, FakeTerminal::Mode::kLine);
+}
+
+TEST(LineEditor, ALoneEscapeIsAKeyOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::vector<FakeRead> reads;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Esc, a pause, then a letter", {"a\x1b", FakeRead::pause(), "xb\r"}, "axb"},
+      {"Esc and a letter together are Alt and the letter", {"a\x1b", "xb\r"}, "ab"},
+      {"Esc, a pause, then an arrow", {"ab\x1b", FakeRead::pause(), "\x1b[Dx\r"}, "axb"},
+      {"Esc, [, a pause: the [ is typed", {"a\x1b[", FakeRead::pause(), "b\r"}, "a[b"},
+  };
+  for (const Case& c : cases) {
+    FakeTerminal terminal(c.reads);
+    LineEditor editor(terminal);
+    std::string line;
+    ASSERT_TRUE(editor.readLine("> ", false, &line)) << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
+  }
+}
+
+TEST(LineEditor, WithoutCursorCodesOnlyCharactersAndBackspaceAreDrawn) {
+  // TERM=dumb: what is typed is echoed as typed, Backspace as BS SP BS for each column of the
+  // cluster, and the keys that would need the cursor moved do nothing at all.
+  FakeTerminal terminal({"abc", "\x7f", "\x1b[D\x01\x15\x1b[3~\x0b\x17\x04", "\xe6\xbc\xa2", "\x7f",
+                         "e\xcc\x81", "\x7f", "d\r", "\x1b[A\r"});
+  terminal.cursorCodes = false;
+  LineEditor editor(terminal);
+  std::string line;
+  ASSERT_TRUE(editor.readLine("> ", false, &line));
+  EXPECT_EQ(line, "abd");
+  EXPECT_EQ(terminal.echoed,
+            "abc"
+            "\b \b"
+            "\xe6\xbc\xa2"
+            "\b \b\b \b"
+            "e\xcc\x81"
+            "\b \b"
+            "d\n");
+  ASSERT_TRUE(editor.readLine("> ", false, &line));
+  EXPECT_EQ(line, "") << "Up recalls nothing: it would need the line redrawn";
+
+  std::string paste(200 * 1024, 'k');
+  FakeTerminal pasted({paste + "\r"});
+  pasted.cursorCodes = false;
+  LineEditor whole(pasted);
+  ASSERT_TRUE(whole.readLine("> ", false, &line));
+  EXPECT_EQ(line, paste);
+  EXPECT_EQ(pasted.echoed, paste + "\n");
+
+  FakeTerminal stopped({"ab", FakeRead::interrupted({.continued = true}), "\r"});
+  stopped.cursorCodes = false;
+  LineEditor again(stopped);
+  ASSERT_TRUE(again.readLine("> ", false, &line));
+  EXPECT_EQ(stopped.echoed, "ab\r> ab\n");
+}
+
+TEST(LineEditor, WithThePromptElsewhereAsksTheTerminalWhereTheAnswerStarts) {
+  // Standard output is a pipe: the prompt reached the screen through another program, and the
+  // editor only learns its width from the terminal's cursor report.
+  const std::string prompt = "Question: ";
+  const std::string typed = "abcdefghijklmnopqrstuvwxy";
+  // 25 characters after a 10-column prompt on 20 columns: the cursor ends at row 2, column 16.
+  FakeTerminal terminal({typed, "\x01X", "\x1b[7;16R", "\x1b[C\x1b[C"}, 20);
+  terminal.promptShown = false;
+  LineEditor editor(terminal);
+  std::string line;
+  EXPECT_FALSE(editor.readLine(prompt, false, &line));
+  EXPECT_EQ(terminal.echoed.find("\x1b[6n"), typed.size()) << "asked before the first move";
+  Screen screen(20);
+  screen.feed(prompt + terminal.echoed);
+  EXPECT_EQ(screen.picture(), expectedPicture(20, prompt, "Xab|cdefghijklmnopqrstuvwxy"));
+  EXPECT_EQ(terminal.echoed.find("\x1b[6n", typed.size() + 1), std::string::npos)
+      << "asked once a read";
+
+  // A reply later than the wait is swallowed with the keys.
+  FakeTerminal late({"abc\x01", FakeRead::pause(), "\x1b[7;16RX\r"});
+  late.promptShown = false;
+  LineEditor slow(late);
+  ASSERT_TRUE(slow.readLine(prompt, false, &line));
+  EXPECT_EQ(line, "Xabc");
+
+  // Typing at the end of the line needs no report.
+  FakeTerminal typing({"abc\x7f\r"});
+  typing.promptShown = false;
+  LineEditor plain(typing);
+  ASSERT_TRUE(plain.readLine(prompt, false, &line));
+  EXPECT_EQ(typing.echoed.find("\x1b[6n"), std::string::npos);
 }
 
 TEST(LineEditor, KeysTypedBeyondEnterWaitForTheNextRead) {
@@ -395,44 +543,18 @@ TEST(LineEditor, KeysTypedBeyondEnterWaitForTheNextRead) {
   std::vector<std::string> lines;
   while (editor.readLine("> ", false, &line)) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
-  EXPECT_EQ(terminal.entered.size(), 4u) << "each read sets the mode and restores it";
 }
 
-TEST(LineEditor, KeysTheTerminalEchoedInLineModeAreNotDrawnAgain) {
-  // Typed while the program was between two reads: the terminal, in line mode, echoed them.
-  FakeTerminal terminal({"ops@example.com\rnex", "t\r"});
-  terminal.waiting = 19;
-  LineEditor editor(terminal);
-  std::string first, second;
-  ASSERT_TRUE(editor.readLine("Name: ", false, &first));
-  EXPECT_EQ(first, "ops@example.com");
-  EXPECT_EQ(terminal.echoed, "");
-  ASSERT_TRUE(editor.readLine("Next: ", false, &second));
-  EXPECT_EQ(second, "next");
-  EXPECT_EQ(terminal.echoed, "t\n");
-}
-
-TEST(LineEditor, TheTerminalsFailuresEndTheInputNamingThem) {
-  FakeTerminal cannotSet({"ok\r"});
-  cannotSet.failures = 1;
-  LineEditor first(cannotSet);
+TEST(LineEditor, AReadFailureEndsTheInputNamingIt) {
+  FakeTerminal cannotRead({"ab", FakeRead::failed("Input/output error")});
+  LineEditor editor(cannotRead);
   std::string line;
   try {
-    first.readLine("> ", false, &line);
-    ADD_FAILURE() << "no InputEnded";
-  } catch (const InputEnded& ended) {
-    EXPECT_EQ(ended.error, "no terminal settings");
-  }
-
-  FakeTerminal cannotRead({"ab", FakeRead::failed("Input/output error")});
-  LineEditor second(cannotRead);
-  try {
-    second.readLine("> ", false, &line);
+    editor.readLine("> ", false, &line);
     ADD_FAILURE() << "no InputEnded";
   } catch (const InputEnded& ended) {
     EXPECT_EQ(ended.error, "Input/output error");
   }
-  EXPECT_EQ(cannotRead.mode, FakeTerminal::Mode::kLine);
 }
 
 TEST(LineEditor, AfterAStopThePromptAndTheLineAreDrawnAgain) {
@@ -473,9 +595,19 @@ TEST(LineEditor, APromptNotOnThisTerminalIsNotDrawnAgain) {
   EXPECT_EQ(terminal.echoed, "ab\r\x1b[Jab\n");
 }
 
+TEST(ParseKey, ControlStringsAreCappedInLength) {
+  Key key;
+  std::string title = "\x1b]0;" + std::string(10000, 't') + "\x07";
+  ASSERT_TRUE(parseKey(title, &key));
+  EXPECT_EQ(key.action, KeyAction::kIgnore);
+  EXPECT_EQ(key.length, 4096u);
+  ASSERT_TRUE(parseKey("\x1b]0;t\x1b[A", &key));
+  EXPECT_EQ(key.length, 5u) << "an Esc that starts no ST ends the string before it";
+}
+
 TEST(ParseKey, WaitsForTheRestOfASequence) {
-  for (std::string_view start :
-       {"\x1b", "\x1b[", "\x1b[1;5", "\x1b[2 ", "\x1bO", "\xe6\xbc", "\x1b\xc3"}) {
+  for (std::string_view start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1b[2 ", "\x1bO", "\xe6\xbc",
+                                 "\x1b\xc3", "\x1b]0;title", "\x1bPq\x1b", "\x1b_"}) {
     Key key;
     EXPECT_FALSE(parseKey(start, &key)) << testing::PrintToString(std::string(start));
   }

@@ -63,26 +63,30 @@ constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 // Read by the signal handlers, so plain globals, written only while the signals are held.
 struct termios savedSettings;
 struct termios modeSettings;
-int modeAction = TCSANOW;
-volatile sig_atomic_t modeWanted = 0;
+volatile sig_atomic_t held = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 struct sigaction previousActions[kSignalCount];
 bool handled[kSignalCount];
 
 // A process in a background job must not change the terminal: the settings belong to whichever
-// job is in the foreground.
-bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+// job is in the foreground. A terminal that is not the process's controlling one has no
+// foreground to compare with (tcgetpgrp fails), and is the process's to set.
+bool inForeground() {
+  pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
 
 void applyMode() {
-  if (modeWanted && inForeground()) tcsetattr(STDIN_FILENO, modeAction, &modeSettings);
+  if (held && inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &modeSettings);
 }
 
 void installHandler(int signal);
 
 void onSignal(int signal) {
   int savedErrno = errno;
-  if (inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+  // TCSAFLUSH: a half-typed answer or password is not left for the shell to read as a command.
+  if (inForeground()) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
@@ -134,54 +138,7 @@ class SignalsHeld {
   sigset_t previous_;
 };
 
-class SavedSettingsGuard : public TerminalMode {
- public:
-  ~SavedSettingsGuard() override {
-    SignalsHeld held;
-    modeWanted = 0;
-    if (inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
-    for (int i = 0; i < kSignalCount; ++i) {
-      if (handled[i]) sigaction(kSignals[i], &previousActions[i], nullptr);
-    }
-  }
-};
-
-// Sets the terminal to `settings` (made from the saved ones) until the guard goes. Outside the
-// foreground nothing is changed now: the read stops the process until it is brought back, and
-// the handlers apply the settings then.
-std::unique_ptr<TerminalMode> enterMode(void (*make)(struct termios*), int action,
-                                        std::string* error) {
-  struct termios current;
-  if (tcgetattr(STDIN_FILENO, &current) != 0) {
-    *error = strerror(errno);
-    return nullptr;
-  }
-  {
-    SignalsHeld held;
-    savedSettings = current;
-    modeSettings = current;
-    make(&modeSettings);
-    modeAction = action;
-    for (int i = 0; i < kSignalCount; ++i) {
-      sigaction(kSignals[i], nullptr, &previousActions[i]);
-      // A signal the process was told to ignore (nohup) stays ignored.
-      handled[i] = previousActions[i].sa_handler != SIG_IGN;
-      if (handled[i]) installHandler(kSignals[i]);
-    }
-    modeWanted = 1;
-  }
-  auto guard = std::make_unique<SavedSettingsGuard>();
-  while (inForeground()) {
-    if (tcsetattr(STDIN_FILENO, action, &modeSettings) == 0) break;
-    if (errno != EINTR) {
-      *error = strerror(errno);
-      return nullptr;
-    }
-  }
-  return guard;
-}
-
-void echoOffSettings(struct termios* settings) {
+void passwordSettings(struct termios* settings) {
   settings->c_lflag &= ~ECHO;
   settings->c_lflag |= ICANON | ISIG;
   settings->c_iflag |= ICRNL;
@@ -207,13 +164,49 @@ class ProcessTerminal : public Terminal {
     return tcgetattr(STDIN_FILENO, &settings) == 0;
   }
 
-  std::unique_ptr<TerminalMode> echoOff(std::string* error) override {
-    // TCSAFLUSH: what was typed ahead, before the question, would show once echo is off.
-    return enterMode(echoOffSettings, TCSAFLUSH, error);
+  bool enter(InputMode mode, std::string* error) override {
+    {
+      SignalsHeld signalsHeld;
+      if (!held) {
+        if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) {
+          *error = strerror(errno);
+          return false;
+        }
+        for (int i = 0; i < kSignalCount; ++i) {
+          sigaction(kSignals[i], nullptr, &previousActions[i]);
+          // A signal the process was told to ignore (nohup) stays ignored.
+          handled[i] = previousActions[i].sa_handler != SIG_IGN;
+          if (handled[i]) installHandler(kSignals[i]);
+        }
+      }
+      modeSettings = savedSettings;
+      (mode == InputMode::kEdit ? editSettings : passwordSettings)(&modeSettings);
+      held = 1;
+    }
+    // Outside the foreground nothing is changed now: the read stops the process until it is
+    // brought back, and the handlers apply the settings then. TCSAFLUSH for the password: keys
+    // typed before its prompt are not the password.
+    int action = mode == InputMode::kPassword ? TCSAFLUSH : TCSANOW;
+    while (inForeground()) {
+      if (tcsetattr(STDIN_FILENO, action, &modeSettings) == 0) break;
+      if (errno != EINTR) {
+        *error = strerror(errno);
+        return false;
+      }
+    }
+    return true;
   }
 
-  std::unique_ptr<TerminalMode> editMode(std::string* error) override {
-    return enterMode(editSettings, TCSANOW, error);
+  void restore(bool discardTypedAhead) override {
+    SignalsHeld signalsHeld;
+    if (!held) return;
+    held = 0;
+    if (inForeground()) {
+      tcsetattr(STDIN_FILENO, discardTypedAhead ? TCSAFLUSH : TCSANOW, &savedSettings);
+    }
+    for (int i = 0; i < kSignalCount; ++i) {
+      if (handled[i]) sigaction(kSignals[i], &previousActions[i], nullptr);
+    }
   }
 
   TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) override {
@@ -256,9 +249,9 @@ class ProcessTerminal : public Terminal {
     return TerminalRead::kFailed;
   }
 
-  size_t waitingInput() override {
-    int count = 0;
-    return ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0 ? static_cast<size_t>(count) : 0;
+  bool inputWithin(int milliseconds) override {
+    struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
+    return poll(&wait, 1, milliseconds) > 0;
   }
 
   void echo(std::string_view bytes) override { FdSink(echoDescriptor()).write(bytes); }
@@ -270,6 +263,11 @@ class ProcessTerminal : public Terminal {
   }
 
   bool showsOutput() override { return sameDevice(STDIN_FILENO, STDOUT_FILENO); }
+
+  bool movesCursor() override {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+  }
 
   TerminalEvents takeEvents() override {
     TerminalEvents events;

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
-/// Restores the terminal settings it was made for when destroyed.
-struct TerminalMode {
-  virtual ~TerminalMode() = default;
+/// The modes the program puts the terminal in while it holds it.
+enum class InputMode {
+  /// The program's own: no echo, no line discipline (each key arrives as typed), signal keys
+  /// kept. The program draws what it reads. Held for the whole dialogue.
+  kEdit,
+  /// The password's: echo off, canonical input and signals kept, CR mapped to LF. Entering it
+  /// discards what was typed and not yet read.
+  kPassword,
 };
 
 /// What one read from the terminal gave.
@@ -39,20 +43,21 @@ class Terminal {
   virtual ~Terminal() = default;
   /// True when standard input is a terminal.
   virtual bool inputIsTerminal() = 0;
-  /// The password's mode: echo off, canonical input and signals kept, CR mapped to LF; the input
-  /// typed ahead is discarded. Holds until the returned guard is destroyed, and is lifted first
-  /// whenever a signal ends or stops the process. Returns null and sets `*error` when the
-  /// settings cannot be read or applied.
-  virtual std::unique_ptr<TerminalMode> echoOff(std::string* error) = 0;
-  /// The line editor's mode: no echo, no line discipline (each key arrives as typed), signal keys
-  /// kept. Otherwise as echoOff, except that typed-ahead input is kept.
-  virtual std::unique_ptr<TerminalMode> editMode(std::string* error) = 0;
+  /// Puts the terminal in `mode`. The first call saves the settings the terminal had, which come
+  /// back at restore(); until then every signal that ends or stops the process gives them back
+  /// first (discarding what was typed and not read), and a continue puts `mode` on again. Returns
+  /// false and sets `*error` when the settings cannot be read or applied.
+  virtual bool enter(InputMode mode, std::string* error) = 0;
+  /// Gives the terminal back the settings saved at the first enter(), once; with
+  /// `discardTypedAhead` what was typed and not yet read goes too, so that it never reaches the
+  /// shell. Does nothing when no mode is on.
+  virtual void restore(bool discardTypedAhead) = 0;
   /// Waits for input and reads at most `size` bytes into `buffer`, setting `*count` for kBytes and
   /// `*error` for kFailed. Never retries by itself after a signal.
   virtual TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) = 0;
-  /// How many bytes have been typed and not yet read. Right after editMode these were typed in
-  /// line mode, and the terminal has already echoed them.
-  virtual size_t waitingInput() = 0;
+  /// True when input is there to read within `milliseconds`; false after that time, or when a
+  /// signal comes first.
+  virtual bool inputWithin(int milliseconds) = 0;
   /// Writes `bytes` on the terminal itself (the echo of what is typed), whatever standard output
   /// is. A failure to write is not reported.
   virtual void echo(std::string_view bytes) = 0;
@@ -60,6 +65,8 @@ class Terminal {
   virtual int columns() = 0;
   /// True when standard output is this same terminal, so prompts are on its screen.
   virtual bool showsOutput() = 0;
+  /// False when TERM is unset or "dumb": the terminal takes no cursor movement or erase codes.
+  virtual bool movesCursor() = 0;
   /// The events since the last call, which are then cleared.
   virtual TerminalEvents takeEvents() = 0;
 };

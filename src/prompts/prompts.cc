@@ -90,9 +90,8 @@ std::string promptSecret(Console& console, std::string_view message, std::string
 
 std::string promptPassword(Console& console, std::string_view promptText) {
   for (;;) {
-    console.print(promptText);
     std::string password, error;
-    if (!console.readPassword(&password, &error)) {
+    if (!console.readPassword(promptText, &password, &error)) {
       // Asking again would meet the same error: the run ends here, said once.
       console.redLine("\nError reading password: " + error);
       throw InputEnded{error, true};

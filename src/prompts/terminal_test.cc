@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,22 +25,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using test_support::asForegroundJob;
 using test_support::asOrphanedJob;
+using test_support::inNewSession;
 using test_support::readFile;
 using test_support::TempDir;
 using test_support::TerminalSession;
 
-// A child on a terminal of its own running `body`, which exits with what `body` returns, or with
-// 2 when the input ends, as the program does.
+// Runs `body` and ends as the program does: with what `body` returns, or with 2 when the input
+// ends, giving the terminal back either way.
+int endingAsTheProgram(const std::function<int()>& body) {
+  try {
+    int status = body();
+    processConsole().releaseTerminal(status != 0);
+    return status;
+  } catch (const InputEnded&) {
+    processConsole().releaseTerminal(true);
+    return 2;
+  }
+}
+
+// A child on a terminal of its own running `body` as the program would.
 class ConsoleChild : public TerminalSession {
  public:
   explicit ConsoleChild(const std::function<int()>& body)
-      : TerminalSession([&body] {
-          try {
-            return body();
-          } catch (const InputEnded&) {
-            return 2;
-          }
-        }) {}
+      : TerminalSession([&body] { return endingAsTheProgram(body); }) {}
 };
 
 void setVariable(const char* name, const char* value) {
@@ -165,7 +173,8 @@ TEST(Terminal, SuspendingThePasswordPromptRestoresEchoUntilContinued) {
   // job of its own under the session leader, as under a shell.
   int go[2];
   ASSERT_EQ(pipe(go), 0);
-  ConsoleChild child([&] { return asForegroundJob(printPassword, go[0]); });
+  ConsoleChild child(
+      [&] { return asForegroundJob([] { return endingAsTheProgram(printPassword); }, go[0]); });
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.readUntil("Password: "));
   ASSERT_TRUE(child.waitForEcho(false));
@@ -201,6 +210,10 @@ TEST(Terminal, EditingKeysNeverReachTheAnswer) {
       {"ac\x1b[Db\x1b[F!\r", "abc!"},
       {"caf\xc3\xa9\x7f\xc3\xa9\r", "caf\xc3\xa9"},
       {"junk\x15\x1bOPgood\r", "good"},
+      {"a\x1b]0;title\x07"
+       "b\x1b]11;rgb:0000/0000/0000\x1b\\c\r",
+       "abc"},                               // OSC, ended by BEL and by ST
+      {"a\x1bPq\x1b\\b\x1b_x\x07\r", "ab"},  // DCS, APC
       {paste + "\r", paste},
   };
   for (const auto& [keys, answer] : cases) {
@@ -228,6 +241,138 @@ TEST(Terminal, EditingKeysNeverReachTheAnswer) {
   ASSERT_EQ(typing.finish() >> 8, 0);
   EXPECT_EQ(typing.output, "Name: ctl.example.com\r\n[ctl.example.com]\r\n")
       << "typing at the end draws just what the kernel's echo would";
+}
+
+TEST(Terminal, ALoneEscapeSwallowsNothingTypedLater) {
+  ConsoleChild child(printAnswer);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("Name: "));
+  ASSERT_TRUE(child.waitForEcho(false));
+  child.type("a\x1b");
+  usleep(200 * 1000);
+  child.type("xb\r");
+  ASSERT_TRUE(child.readUntil("[axb]\r\n")) << testing::PrintToString(child.output);
+  EXPECT_EQ(child.finish() >> 8, 0);
+}
+
+TEST(Terminal, ADumbTerminalGetsNoCursorCodes) {
+  ConsoleChild child([] {
+    setenv("TERM", "dumb", 1);
+    return printAnswer();
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("Name: "));
+  ASSERT_TRUE(child.waitForEcho(false));
+  // Left, Home, Delete, Ctrl-U and Up do nothing; Backspace is BS SP BS.
+  child.type("abc");
+  ASSERT_TRUE(child.readUntil("abc"));
+  child.type("\x7f");
+  ASSERT_TRUE(child.readUntil("\b \b"));
+  child.type("\x1b[D\x01\x1b[3~\x15\x1b[A");
+  child.type("d\r");
+  int status = child.finish();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(child.output, "Name: abc\b \bd\r\n[abd]\r\n");
+}
+
+TEST(Terminal, AWrappedAnswerEditedWithTheOutputPipedIsDrawnInPlace) {
+  // Standard output is a file: the prompt is not the editor's to measure, and the terminal says
+  // where the cursor is when asked.
+  TempDir dir;
+  const std::string path = (dir.path / "stdout").string();
+  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  ConsoleChild child([&] {
+    struct winsize size = {.ws_row = 24, .ws_col = 80};
+    ioctl(STDIN_FILENO, TIOCSWINSZ, &size);
+    dup2(file, STDOUT_FILENO);
+    return printAnswer();
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitForEcho(false));
+  // The prompt "Name: " took 6 columns of the screen's row 5, written there by another program.
+  const std::string answer(125, 'w');
+  child.type(answer);
+  ASSERT_TRUE(child.readUntil(answer));
+  child.type("\x01X");
+  ASSERT_TRUE(child.readUntil("\x1b[6n"));
+  // 6 + 125 columns on 80: the cursor is at row 6, column 52 (counted from 1).
+  child.type("\x1b[6;52R");
+  child.type("\r");
+  int status = child.finish();
+  close(file);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << testing::PrintToString(child.output);
+  EXPECT_EQ(readFile(path), "Name: [X" + answer + "]\n");
+  // Up one row, to column 7 of it where the answer starts; the answer again from there; back
+  // after the X; at Enter down to the end of the answer.
+  EXPECT_EQ(child.output, answer + "\x1b[6n" + "\x1b[1A\r\x1b[6C" + "X" + answer + "\x1b[J" +
+                              "\x1b[1A\r\x1b[7C" + "\r\n\r\x1b[52C" + "\r\n")
+      << testing::PrintToString(child.output);
+}
+
+TEST(Terminal, TheEndOfFileKeyTakingADefaultIsSpacedAsEnter) {
+  ConsoleChild child([] {
+    Console& console = processConsole();
+    for (const char* question : {"Size", "Colour"}) {
+      promptWithDefault(console, question, "small");
+      console.blank();
+    }
+    console.print("Next?\n");
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("Size (default: small): "));
+  ASSERT_TRUE(child.waitForEcho(false));
+  child.type("\x04");
+  ASSERT_TRUE(child.readUntil("Colour (default: small): "));
+  child.type("\r");
+  ASSERT_EQ(child.finish() >> 8, 0);
+  EXPECT_EQ(child.output,
+            "Size (default: small): \r\n\r\nColour (default: small): \r\n\r\nNext?\r\n");
+}
+
+TEST(Terminal, CursorKeysNeverReachThePassword) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"secret\x1b[D\x1b[DX\r", "secretX"},
+      {"\x1b[Apw\x1bOH\x1b[3~\r", "pw"},
+  };
+  for (const auto& [keys, password] : cases) {
+    ConsoleChild child(printPassword);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("Password: "));
+    child.type(keys);
+    int status = child.finish();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(child.output, "Password: \r\n[" + encodeBase64(password) + "]\r\n")
+        << testing::PrintToString(keys);
+  }
+}
+
+TEST(Terminal, ATerminalThatIsNotTheControllingOneStillGetsTheModes) {
+  // As under setsid -w: the terminal is standard input but the process's session has none.
+  ConsoleChild child([] {
+    return inNewSession([] {
+      Console& console = processConsole();
+      console.print("Name: ");
+      std::string name = console.readLine();
+      std::string password = promptPassword(console, "Password: ");
+      console.print("[" + name + " " + password + "]\n");
+      processConsole().releaseTerminal(false);
+      return 0;
+    });
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("Name: "));
+  ASSERT_TRUE(child.waitForEcho(false));
+  child.type("ops\r");
+  ASSERT_TRUE(child.readUntil("Password: "));
+  child.type("s3cret\r");
+  int status = child.finish();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(child.output, "Name: ops\r\nPassword: \r\n[ops " + encodeBase64("s3cret") + "]\r\n")
+      << "each answer drawn once, the password not at all";
+  EXPECT_TRUE(child.lineModeWithEcho());
 }
 
 TEST(Terminal, TheEndOfFileKeyEndsOneQuestion) {
@@ -328,8 +473,10 @@ TEST(Terminal, AStoppedReadDrawsItsLineAgainWhenContinued) {
   for (bool password : {false, true}) {
     int go[2];
     ASSERT_EQ(pipe(go), 0);
-    ConsoleChild child(
-        [&] { return asForegroundJob(password ? printPassword : printAnswer, go[0]); });
+    ConsoleChild child([&] {
+      return asForegroundJob(
+          [&] { return endingAsTheProgram(password ? printPassword : printAnswer); }, go[0]);
+    });
     ASSERT_TRUE(child.started());
     const std::string prompt = password ? "Password: " : "Name: ";
     ASSERT_TRUE(child.readUntil(prompt));

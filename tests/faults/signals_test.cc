@@ -1,7 +1,7 @@
 // Signals in a pseudo-terminal: SIGINT typed as the interrupt key and SIGTERM sent by another
 // process, at a normal prompt and at the password prompt (where echo is off). The program ends by
 // that signal, the terminal's settings are what they were before it started, and no document
-// or directory made for it stays.
+// or directory made for it stays. Nothing typed and not yet read is left for the shell.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,9 +16,12 @@
 
 namespace {
 
+using test_support::asForegroundJob;
 using test_support::everythingUnder;
 using test_support::kFqdnPrompt;
+using test_support::ProgramExec;
 using test_support::TempDir;
+using test_support::TerminalLaunch;
 using test_support::TerminalSession;
 
 constexpr char kPasswordPrompt[] = "Provide the ops console user password : ";
@@ -91,5 +94,50 @@ INSTANTIATE_TEST_SUITE_P(AtPrompts, Signals,
                          [](const testing::TestParamInfo<SignalCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(Signals, AHalfTypedPasswordNeverReachesTheShell) {
+  // Sent by another process, the signal finds the half line in the terminal's queue, where the
+  // shell would read it as its next command once the program has gone or stopped.
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+    TempDir dir;
+    int resume[2];
+    ASSERT_EQ(pipe(resume), 0);
+    ProgramExec program(
+        TerminalLaunch{.args = {"baremetal", "-u", "-o", (dir.path / "out").string()},
+                       .environment = {"TERM=xterm"}});
+    // A job of its own in the foreground, as a shell runs it, so that a stop stops it.
+    TerminalSession terminal(
+        [&] { return asForegroundJob([&] { return program.exec(); }, resume[0]); });
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil(kFqdnPrompt)) << terminal.output;
+    terminal.type("ctl.example.com\r");
+    terminal.type("ops@example.com\r");
+    ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
+    ASSERT_TRUE(terminal.waitForEcho(false));
+    terminal.type("MyS3cretPw");
+    // The typed bytes reach the terminal's queue a moment after they are written.
+    usleep(200 * 1000);
+    terminal.signalForeground(signal);
+    if (signal == SIGTSTP) {
+      ASSERT_TRUE(terminal.readUntil("stopped")) << terminal.output;
+    } else {
+      ASSERT_NE(terminal.finish(), -1) << strsignal(signal);
+    }
+    EXPECT_EQ(terminal.pendingInput(), "") << strsignal(signal);
+    EXPECT_TRUE(terminal.lineModeWithEcho()) << strsignal(signal);
+    EXPECT_EQ(terminal.output.find("MyS3cretPw"), std::string::npos) << strsignal(signal);
+    if (signal == SIGTSTP) {
+      // Continued, it asks again in the password's mode; the half line is gone.
+      ASSERT_EQ(write(resume[1], "g", 1), 1);
+      ASSERT_TRUE(terminal.readUntil("\r" + std::string(kPasswordPrompt)));
+      ASSERT_TRUE(terminal.waitForEcho(false));
+      terminal.signalForeground(SIGTERM);
+      ASSERT_NE(terminal.finish(), -1);
+    }
+    close(resume[0]);
+    close(resume[1]);
+    EXPECT_TRUE(everythingUnder(dir.path).empty());
+  }
+}
 
 }  // namespace

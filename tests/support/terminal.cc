@@ -31,15 +31,23 @@ TerminalSession::TerminalSession(const std::function<int()>& body) {
   start([&] { _exit(body()); });
 }
 
-TerminalSession::TerminalSession(const TerminalLaunch& launch) {
-  std::vector<std::string> argv = {kProgram};
+ProgramExec::ProgramExec(const TerminalLaunch& launch)
+    : argv(launch.wrapper), env(environmentWith(launch.environment)) {
+  argv.push_back(kProgram);
   argv.insert(argv.end(), launch.args.begin(), launch.args.end());
-  std::vector<std::string> env = environmentWith(launch.environment);
+}
+
+int ProgramExec::exec() {
   std::vector<char*> argp = execArguments(argv), envp = execArguments(env);
+  execve(argp[0], argp.data(), envp.data());
+  return 127;
+}
+
+TerminalSession::TerminalSession(const TerminalLaunch& launch) {
+  ProgramExec program(launch);
   start([&] {
     if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
-    execve(argp[0], argp.data(), envp.data());
-    _exit(127);
+    _exit(program.exec());
   });
 }
 
@@ -76,6 +84,11 @@ void TerminalSession::type(std::string_view keys) {
 }
 
 void TerminalSession::sendSignal(int signal) const { kill(pid_, signal); }
+
+void TerminalSession::signalForeground(int signal) const {
+  pid_t group = tcgetpgrp(master_);
+  if (group > 0) kill(-group, signal);
+}
 
 bool TerminalSession::readUntil(std::string_view text) {
   for (auto end = Clock::now() + kTimeout; Clock::now() < end;) {
@@ -137,6 +150,22 @@ void TerminalSession::hangUp() {
   slave_ = master_ = -1;
 }
 
+std::string TerminalSession::pendingInput() const {
+  termios settings, raw;
+  if (tcgetattr(slave_, &settings) != 0) return "(no terminal)";
+  // Out of line mode a line still being typed can be read too.
+  raw = settings;
+  raw.c_lflag &= ~(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string pending;
+  char buffer[4096];
+  for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) pending.append(buffer, n);
+  tcsetattr(slave_, TCSANOW, &settings);
+  return pending;
+}
+
 bool TerminalSession::pump(int milliseconds) {
   pollfd p = {master_, POLLIN, 0};
   if (poll(&p, 1, milliseconds) <= 0) return false;
@@ -189,6 +218,17 @@ int asForegroundJob(const std::function<int()>& job, int resume) {
   waitpid(parent, nullptr, 0);
   pause();
   _exit(0);
+}
+
+int inNewSession(const std::function<int()>& job) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (setsid() < 0) _exit(125);
+    _exit(job());
+  }
+  int status;
+  if (waitpid(child, &status, 0) != child) return 124;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string onScreen(std::string_view text) { return replaceAll(std::string(text), "\n", "\r\n"); }

@@ -22,6 +22,8 @@ struct TerminalLaunch {
   std::filesystem::path directory;
   /// Changes to the test's own environment, as in `Launch::environment`.
   std::vector<std::string> environment;
+  /// Words before the program's own path: a tracer and its options, which then runs the program.
+  std::vector<std::string> wrapper;
 };
 
 /// A child on a new pseudo-terminal that is its controlling terminal and its three standard
@@ -48,6 +50,9 @@ class TerminalSession {
 
   /// Sends `signal` to the child, as another process would.
   void sendSignal(int signal) const;
+  /// Sends `signal` to the terminal's foreground process group (a job the child started), as
+  /// another process would.
+  void signalForeground(int signal) const;
 
   /// Reads the screen into `output` until `text` has appeared in it; false when it has not after
   /// ten seconds.
@@ -76,6 +81,10 @@ class TerminalSession {
   /// Closes the terminal from the test's side, as when the operator's connection drops.
   void hangUp();
 
+  /// What a shell taking the terminal back would read: every byte typed and not yet read by
+  /// anyone, a line not ended by Enter included. Takes them, and leaves the settings as found.
+  std::string pendingInput() const;
+
   /// Everything read from the screen so far.
   std::string output;
 
@@ -103,6 +112,23 @@ int asForegroundJob(const std::function<int()>& job, int resume);
 /// the terminal, so a pipe the job writes to ends when the job does. Never returns: the leader
 /// waits until the session kills it.
 [[noreturn]] int asOrphanedJob(const std::function<void()>& job);
+
+/// In the child of a TerminalSession: runs `job` in a child process in a session of its own, so
+/// that the terminal is still its standard streams but no longer its controlling terminal (as
+/// `setsid -w` runs a command). Returns the job's exit status, or 128 and the signal's number
+/// when a signal ended it.
+int inNewSession(const std::function<int()>& job);
+
+/// The argument vector and environment of the built program run with `launch`, ready for
+/// execve: keeps the strings the pointers point into.
+struct ProgramExec {
+  /// Prepares the words and the environment of `launch`.
+  explicit ProgramExec(const TerminalLaunch& launch);
+  /// Replaces the calling process with the program; returns 127 when that fails.
+  int exec();
+
+  std::vector<std::string> argv, env;
+};
 
 /// Standard output, standard error or the screen of a terminal with every line feed written as
 /// the terminal shows it, "\r\n".

@@ -1,7 +1,6 @@
 // A terminal in memory, for tests of everything that reads at a terminal without a real one.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +23,12 @@ struct FakeRead {
     read.columns = columns;
     return read;
   }
+  /// A pause: nothing typed for longer than the editor waits for the rest of a key.
+  static FakeRead pause() {
+    FakeRead read("");
+    read.paused = true;
+    return read;
+  }
   /// A read that fails with `error`.
   static FakeRead failed(std::string error) {
     FakeRead read("");
@@ -42,14 +47,16 @@ struct FakeRead {
   int columns = 0;
   /// The error of a failed read.
   std::string error;
+  /// A pause rather than a read: inputWithin() says nothing came, and the next read skips it.
+  bool paused = false;
 };
 
 /// Serves its reads in order and records what is echoed and which mode is on. Once the reads run
 /// out the terminal is gone: it is no terminal any more and every read returns nothing.
 class FakeTerminal : public Terminal {
  public:
-  /// The mode the terminal is in.
-  enum class Mode { kLine, kEchoOff, kEdit };
+  /// The mode the terminal is in: the operator's line mode, or one the program entered.
+  enum class Mode { kLine, kPassword, kEdit };
 
   /// A terminal of `columns` columns whose reads give `reads` in order.
   explicit FakeTerminal(std::vector<FakeRead> reads = {}, int columns = 80)
@@ -57,14 +64,24 @@ class FakeTerminal : public Terminal {
 
   // The Terminal interface, as documented there.
   bool inputIsTerminal() override { return isTerminal; }
-  std::unique_ptr<TerminalMode> echoOff(std::string* error) override {
-    return enter(Mode::kEchoOff, error);
+  bool enter(InputMode input, std::string* error) override {
+    if (failures > 0) {
+      --failures;
+      *error = "no terminal settings";
+      return false;
+    }
+    mode = input == InputMode::kEdit ? Mode::kEdit : Mode::kPassword;
+    entered.push_back(mode);
+    return true;
   }
-  std::unique_ptr<TerminalMode> editMode(std::string* error) override {
-    return enter(Mode::kEdit, error);
+  void restore(bool discardTypedAhead) override {
+    if (mode == Mode::kLine) return;
+    mode = Mode::kLine;
+    restored.push_back(discardTypedAhead);
   }
   TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) override {
     ++readCount;
+    while (next_ < reads_.size() && reads_[next_].paused) ++next_;
     if (next_ == reads_.size()) {
       isTerminal = false;
       return TerminalRead::kNothing;
@@ -94,51 +111,41 @@ class FakeTerminal : public Terminal {
     }
     return step.result;
   }
-  size_t waitingInput() override { return std::exchange(waiting, 0); }
+  bool inputWithin(int) override {
+    if (next_ < reads_.size() && reads_[next_].paused) {
+      ++next_;
+      return false;
+    }
+    return next_ < reads_.size();
+  }
   void echo(std::string_view bytes) override { echoed.append(bytes); }
   int columns() override { return width; }
   bool showsOutput() override { return promptShown; }
+  bool movesCursor() override { return cursorCodes; }
   TerminalEvents takeEvents() override { return std::exchange(pending_, TerminalEvents{}); }
 
   /// False once the reads have run out, or when set so.
   bool isTerminal = true;
   /// The width reported.
   int width;
-  /// What waitingInput reports the next time it is asked (then 0 again).
-  size_t waiting = 0;
   /// Whether standard output is this terminal.
   bool promptShown = true;
+  /// Whether the terminal takes cursor and erase codes (TERM is not dumb).
+  bool cursorCodes = true;
   /// How many times setting a mode fails (with "no terminal settings") before it succeeds.
   int failures = 0;
   /// The mode now on.
   Mode mode = Mode::kLine;
   /// The modes entered, in order.
   std::vector<Mode> entered;
+  /// Each restore that gave the operator's settings back: whether it discarded the typed-ahead.
+  std::vector<bool> restored;
   /// Everything echoed.
   std::string echoed;
   /// How many reads were made.
   int readCount = 0;
 
  private:
-  struct Guard : TerminalMode {
-    Guard(FakeTerminal* terminal, Mode mode) : terminal(terminal), before(terminal->mode) {
-      terminal->mode = mode;
-      terminal->entered.push_back(mode);
-    }
-    ~Guard() override { terminal->mode = before; }
-    FakeTerminal* terminal;
-    Mode before;
-  };
-
-  std::unique_ptr<TerminalMode> enter(Mode mode, std::string* error) {
-    if (failures > 0) {
-      --failures;
-      *error = "no terminal settings";
-      return nullptr;
-    }
-    return std::make_unique<Guard>(this, mode);
-  }
-
   std::vector<FakeRead> reads_;
   size_t next_ = 0;
   TerminalEvents pending_;

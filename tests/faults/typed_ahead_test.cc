@@ -1,0 +1,108 @@
+// Keys sent at the awkward moments of a run at a real terminal: while the program is busy between
+// two questions, and the instant a password's prompt appears. The system calls that open those
+// windows are held up by strace's fault injection, so each window is wide and certain.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pki/base64.h"
+#include "pki/testing/test_pki.h"
+#include "support/files.h"
+#include "support/scripts.h"
+#include "support/terminal.h"
+
+namespace {
+
+using test_support::kFqdnPrompt;
+using test_support::TempDir;
+using test_support::TerminalLaunch;
+using test_support::TerminalSession;
+
+constexpr char kStrace[] = "/usr/bin/strace";
+
+// Waits for `prompt`, then for the program to be reading, and types `keys`.
+void answer(TerminalSession& terminal, const std::string& prompt, const std::string& keys) {
+  ASSERT_TRUE(terminal.readUntil(prompt)) << testing::PrintToString(terminal.output);
+  ASSERT_TRUE(terminal.waitForEcho(false));
+  terminal.type(keys);
+}
+
+TEST(TypedAhead, AKeyPastedWhileTheCertificateIsCheckedIsNeverShown) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  const TestTrust& trust = testTrust();
+  const std::string certificate = encodeBase64(trust.trustedServer.certificatePem);
+  TempDir dir;
+  // Opening a file of the trust store takes a second and a half: the check of the certificate,
+  // between two questions, is held up that long.
+  std::vector<std::string> strace = {
+      kStrace,        "-f",        "-qq",
+      "-o",           "/dev/null", "-e",
+      "trace=openat", "-e",        "inject=openat:delay_enter=1500000"};
+  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("SSL_CERT_DIR"))) {
+    strace.insert(strace.end(), {"-P", entry.path().string()});
+  }
+  TerminalSession terminal(
+      TerminalLaunch{.args = {"baremetal", "-o", (dir.path / "out").string() + "/"},
+                     .directory = dir.path,
+                     .environment = {"TERM=xterm", "NO_COLOR"},
+                     .wrapper = strace});
+  ASSERT_TRUE(terminal.started());
+  answer(terminal, kFqdnPrompt, std::string(kTrustedServerName) + "\r");
+  answer(terminal, "advanced configuration  (yes/no) : ", "yes\r");
+  answer(terminal, "(HA) controller?  (yes/no) : ", "no\r");
+  answer(terminal, "(default: S): ", "\r");
+  answer(terminal, "for the provided FQDN?  (yes/no) : ", "no\r");
+  answer(terminal, "Provide the base64 encoded FQDN certificate: ", certificate + "\r");
+  auto entered = std::chrono::steady_clock::now();
+  // Half a second on, the certificate has been read and its check is waiting for the file.
+  usleep(500 * 1000);
+  const std::string key = "MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7TYPED-AHEAD";
+  terminal.type(key);
+  ASSERT_TRUE(terminal.readUntil("Provide the base64 encoded FQDN private key: "))
+      << testing::PrintToString(terminal.output);
+  EXPECT_GE(std::chrono::steady_clock::now() - entered, std::chrono::seconds(1))
+      << "the check was not held up: the window was not tried";
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.readUntil("private key"));
+  terminal.drain();
+  // The interrupt key reaches the program; strace, which holds its own fatal signals blocked
+  // while it traces, ends with it.
+  terminal.type("\x03");
+  EXPECT_NE(terminal.finish(), -1);
+  EXPECT_EQ(terminal.output.find("TYPED-AHEAD"), std::string::npos)
+      << testing::PrintToString(terminal.output);
+  EXPECT_EQ(terminal.output.find("MIIEvQ"), std::string::npos);
+}
+
+TEST(TypedAhead, APasswordSentTheInstantItsPromptAppearsIsTaken) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  // Every change of the terminal's settings takes a tenth of a second: a password prompt written
+  // before its mode is on leaves that long for keys to be flushed with the type-ahead.
+  TerminalSession terminal(
+      TerminalLaunch{.args = {"baremetal", "-u", "-o", (dir.path / "out").string() + "/"},
+                     .directory = dir.path,
+                     .environment = {"TERM=xterm", "NO_COLOR"},
+                     .wrapper = {kStrace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
+                                 "inject=ioctl:delay_enter=100000"}});
+  ASSERT_TRUE(terminal.started());
+  answer(terminal, kFqdnPrompt, "ctl.example.com\r");
+  answer(terminal, "Provide the ops console user name : ", "ops@example.com\r");
+  const std::string prompt = "Provide the ops console user password : ";
+  ASSERT_TRUE(terminal.readUntil(prompt)) << testing::PrintToString(terminal.output);
+  // No wait for the mode: sent as a script driving the terminal would.
+  terminal.type("Instant-pw\r");
+  ASSERT_TRUE(terminal.readUntil(prompt + "\r\n")) << testing::PrintToString(terminal.output);
+  ASSERT_TRUE(terminal.readUntil("advanced configuration  (yes/no) : "))
+      << testing::PrintToString(terminal.output);
+  terminal.type("\x03");
+  EXPECT_NE(terminal.finish(), -1);
+  EXPECT_EQ(terminal.output.find("Instant-pw"), std::string::npos);
+}
+
+}  // namespace
