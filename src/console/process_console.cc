@@ -13,6 +13,8 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "posix/signals.h"
+#include "posix/write_all.h"
 
 namespace {
 
@@ -36,16 +38,7 @@ class FdSource : public ByteSource {
 class FdSink : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
-  void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-  }
+  void write(std::string_view bytes) override { posix::writeAll(fd_, bytes); }
 
  private:
   int fd_;
@@ -122,21 +115,14 @@ void installHandler(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
-// Holds the listed signals back while the settings and the handlers change together, so no
+// The listed signals, held back while the settings and the handlers change together, so no
 // signal finds one changed and not the other.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kSignals) sigaddset(&set, signal);
-    sigprocmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-
- private:
-  sigset_t previous_;
-};
+sigset_t handledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kSignals) sigaddset(&set, signal);
+  return set;
+}
 
 void passwordSettings(struct termios* settings) {
   settings->c_lflag &= ~ECHO;
@@ -166,7 +152,7 @@ class ProcessTerminal : public Terminal {
 
   bool enter(InputMode mode, std::string* error) override {
     {
-      SignalsHeld signalsHeld;
+      posix::SignalsHeld signalsHeld(handledSignals());
       if (!held) {
         if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) {
           *error = strerror(errno);
@@ -198,7 +184,7 @@ class ProcessTerminal : public Terminal {
   }
 
   void restore(bool discardTypedAhead) override {
-    SignalsHeld signalsHeld;
+    posix::SignalsHeld signalsHeld(handledSignals());
     if (!held) return;
     held = 0;
     if (inForeground()) {
