@@ -1,16 +1,7 @@
 # Runs the command given after "--" and writes what it prints on standard output to OUTPUT.
 # Used at build time: cmake -DOUTPUT=<file> -P Capture.cmake -- <program> <arguments...>
 # A failing command fails the build and leaves no partial file behind.
-set(command)
-set(collecting FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(collecting)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(collecting TRUE)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptCommand.cmake)
 if(NOT command OR NOT OUTPUT)
   message(FATAL_ERROR "usage: cmake -DOUTPUT=<file> -P Capture.cmake -- <command...>")
 endif()

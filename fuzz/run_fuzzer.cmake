@@ -2,16 +2,7 @@
 # Its output goes to LOG, which a long run fills with progress lines; on success one line of
 # figures is printed, on a finding (or any failure) the last lines of LOG, where libFuzzer reports
 # the input and its stack, and the test fails.
-set(command)
-set(collecting FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(collecting)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(collecting TRUE)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ScriptCommand.cmake)
 if(NOT command OR NOT LOG)
   message(FATAL_ERROR "usage: cmake -DLOG=<file> -P run_fuzzer.cmake -- <fuzzer> <args...>")
 endif()
