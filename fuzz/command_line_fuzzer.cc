@@ -35,12 +35,6 @@ std::vector<std::string> words(const uint8_t* data, size_t size) {
   return args;
 }
 
-struct FlagValues {
-  std::string output, username, password;
-  bool custom;
-  bool operator==(const FlagValues&) const = default;
-};
-
 // The program's tree over a console of strings, wired once for the whole run.
 struct FuzzProgram {
   Dialogue dialogue{""};
@@ -51,11 +45,6 @@ struct FuzzProgram {
 Program& program() {
   static FuzzProgram fuzz;
   return fuzz.program;
-}
-
-FlagValues flagValues() {
-  const InterviewFlags& flags = program().flags;
-  return {flags.outputPath, flags.superUserName, flags.superUserPassword, flags.superUserFlag};
 }
 
 bool samePlan(const cli::Plan& a, const cli::Plan& b) {
@@ -82,7 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const cli::Command& root = program().root;
   const std::vector<std::string> args = words(data, size);
-  const FlagValues before = flagValues();
+  const InterviewFlags before = program().flags;
 
   const cli::Plan plan = cli::plan(root, args);
   if (!samePlan(plan, cli::plan(root, args))) std::abort();
@@ -107,6 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cli::Resolution resolution = cli::resolve(root, args);
   if (resolution.command == nullptr) std::abort();
 
-  if (!(flagValues() == before)) std::abort();
+  if (!(program().flags == before)) std::abort();
   return 0;
 }
