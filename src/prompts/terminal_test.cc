@@ -129,8 +129,9 @@ TEST(Terminal, ABlankPasswordIsRefusedWithEchoStillOff) {
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.waitForEcho(false));
   child.type("   \r");
-  ASSERT_TRUE(child.readUntil("valid password."));
-  ASSERT_TRUE(child.readUntil("Password: \x1b"));
+  // The question asked again: the password mode drops what came before its prompt, so the
+  // answer is typed once the prompt is there.
+  ASSERT_TRUE(child.readUntil("valid password.\x1b[0m\r\nPassword: "));
   ASSERT_TRUE(child.waitForEcho(false));
   child.type("pw\r");
   int status = child.finish();
