@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/testing/fake_terminal.h"
 #include "console/line_editor.h"
+#include "console/testing/fake_terminal.h"
 #include "text/utf8.h"
 
 namespace {
