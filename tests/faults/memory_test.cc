@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "pki/base64.h"
-
 #include "support/files.h"
 #include "support/run.h"
 #include "support/scripts.h"
@@ -135,9 +134,10 @@ std::string memoryAtExit(const Script& s) {
   TempDir dir;
   const fs::path out = dir.path / "out";
   const fs::path core = dir.path / "core";
-  std::vector<std::string> args = {"-nx",  "-batch", "-ex", "set pagination off", "-ex",
-                                   "catch syscall exit_group", "-ex", "run", "-ex",
-                                   "gcore " + core.string(), "-ex", "kill", "--args", kProgram};
+  std::vector<std::string> args = {
+      "-nx",    "-batch", "-ex", "set pagination off",     "-ex", "catch syscall exit_group",
+      "-ex",    "run",    "-ex", "gcore " + core.string(), "-ex", "kill",
+      "--args", kProgram};
   for (std::string& word : commandLine(s, out.string())) args.push_back(std::move(word));
   Ending ending = run({.args = std::move(args),
                        .input = joined(answers(s)),
