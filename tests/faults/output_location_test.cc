@@ -5,15 +5,18 @@
 // of a user with no account here, made by the test (as root) or taken on with setpriv. The same
 // user reads what the process shows the others while it waits at a question: its command line,
 // and (running as that user) whether its memory and environment are its own.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -183,7 +186,7 @@ TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
          return (base / "granted").string() + "/";
        },
        "Error creating directory: @DIR@/granted is writable by other users through its access "
-       "control list; choose a private directory\n"},
+       "control list (user:12345); choose a private directory\n"},
       {"a directory of another user",
        [](const fs::path& base) {
          giveTo(base / "theirs", kOtherUser);
@@ -300,14 +303,234 @@ TEST(OutputLocation, SharedDirectoriesNoOtherUserCanReplaceInAreAccepted) {
   }
 }
 
-TEST(OutputLocation, AProcfsLinkIsFollowed) {
+// A path through a link that means something only inside the process is followed, and the
+// document and the line name the directory it led to, which means the same to everyone.
+TEST(OutputLocation, AProcessOwnPathIsReplacedByTheDirectorysOwn) {
   const Script& s = script("baremetal_declined");
   TempDir dir;
-  Ending ending = run(declinedRun(dir.path, "/proc/self/cwd/out/"));
+  fs::create_directory(dir.path / "held");
+  // Left open across exec, as a shell's `7<dir` would.
+  int held = open((dir.path / "held").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  const std::string fd = std::to_string(held);
+  for (const std::string& output : {std::string("/proc/self/cwd/out/"), "/proc/self/fd/" + fd + "/",
+                                    "/dev/fd/" + fd + "/new/"}) {
+    SCOPED_TRACE(output);
+    Ending ending = run(declinedRun(dir.path, output));
+    EXPECT_EQ(ending.status, 0) << ending.out;
+    std::vector<fs::path> written;
+    for (const fs::path& path : everythingUnder(dir.path)) {
+      if (fs::is_regular_file(path)) written.push_back(path);
+    }
+    ASSERT_EQ(written.size(), 1u) << ending.out;
+    const std::string directory = written[0].parent_path().string();
+    EXPECT_EQ(test_support::readFile(written[0]), expectedDocument(s, directory));
+    EXPECT_NE(ending.out.find("generated successfully at '" + written[0].string() + "'"),
+              std::string::npos)
+        << ending.out;
+    fs::remove(written[0]);
+  }
+  close(held);
+}
+
+// Groups and users this test adds to the system's database, each with a name of its own, and
+// removed with every entry they have (in /etc/group, /etc/gshadow, /etc/passwd) when it goes,
+// whether the test passed or not.
+class Accounts {
+ public:
+  Accounts() = default;
+  ~Accounts() {
+    for (const std::string& user : users_) tool("/usr/sbin/userdel", {user});
+    for (const std::string& group : groups_) tool("/usr/sbin/groupdel", {group});
+  }
+  Accounts(const Accounts&) = delete;
+  Accounts& operator=(const Accounts&) = delete;
+
+  // A new group with the ID `gid`, which another group may have already; its name.
+  std::string group(gid_t gid) {
+    std::string name = nextName("g");
+    if (tool("/usr/sbin/groupadd", {"-o", "-g", std::to_string(gid), name}))
+      groups_.push_back(name);
+    return name;
+  }
+  // A new user with the ID `uid` and no home, whose primary group is 100 (users); its name.
+  std::string user(uid_t uid) {
+    std::string name = nextName("u");
+    if (tool("/usr/sbin/useradd",
+             {"-M", "-N", "-o", "-g", "100", "-u", std::to_string(uid), name})) {
+      users_.push_back(name);
+    }
+    return name;
+  }
+  // Adds `user` to `group`, in /etc/group and /etc/gshadow alike.
+  static bool addMember(const std::string& group, const std::string& user) {
+    return tool("/usr/bin/gpasswd", {"-a", user, group});
+  }
+  // Adds `user` to the members of `group` that /etc/gshadow lists, and only there.
+  static bool addShadowMember(const std::string& group, const std::string& user) {
+    std::string text = test_support::readFile("/etc/gshadow");
+    size_t line = text.starts_with(group + ":") ? 0 : text.find("\n" + group + ":");
+    if (line == std::string::npos) return false;
+    if (line != 0) ++line;
+    size_t end = text.find('\n', line);
+    std::string entry = text.substr(line, end - line);
+    entry += entry.ends_with(":") ? user : "," + user;
+    text.replace(line, end - line, entry);
+    const std::string temporary = "/etc/gshadow.setupsmith-test";
+    test_support::writeFile(temporary, text);
+    struct stat status;
+    if (stat("/etc/gshadow", &status) != 0 || chown(temporary.c_str(), 0, status.st_gid) != 0 ||
+        chmod(temporary.c_str(), status.st_mode & 07777) != 0) {
+      return false;
+    }
+    return rename(temporary.c_str(), "/etc/gshadow") == 0;
+  }
+  // Gives `group` a password to join it by.
+  static bool setPassword(const std::string& group) {
+    return tool("/usr/sbin/groupmod", {"-p", "$6$salt$notarealhash", group});
+  }
+
+ private:
+  static bool tool(const char* program, std::vector<std::string> args) {
+    Ending ending = run({.args = std::move(args), .program = program});
+    EXPECT_EQ(ending.status, 0) << program << ": " << ending.out << ending.err;
+    return ending.status == 0;
+  }
+  std::string nextName(const char* kind) {
+    return "sst" + std::to_string(getpid()) + kind + std::to_string(++count_);
+  }
+
+  std::vector<std::string> groups_;
+  std::vector<std::string> users_;
+  int count_ = 0;
+};
+
+bool skipWithoutAccountTools() {
+  return geteuid() != 0 || access("/usr/sbin/groupadd", X_OK) != 0 ||
+         access("/usr/bin/gpasswd", X_OK) != 0 || access("/usr/sbin/useradd", X_OK) != 0;
+}
+
+TEST(OutputLocation, GroupWriteIsTheOwnersOnlyWhenTheWholeGroupDatabaseSaysSo) {
+  if (skipWithoutAccountTools()) GTEST_SKIP() << "needs root, groupadd, useradd and gpasswd";
+  // IDs of this process's own, so that test runs side by side do not meet.
+  const gid_t base = 50000 + static_cast<gid_t>(getpid() % 5000) * 4;
+  struct Case {
+    const char* name;
+    // Makes the group, with the accounts of `accounts`; returns its ID.
+    std::function<gid_t(Accounts& accounts, gid_t gid)> make;
+    bool accepted;
+  } cases[] = {
+      {"root its only member",
+       [](Accounts& accounts, gid_t gid) {
+         Accounts::addMember(accounts.group(gid), "root");
+         return gid;
+       },
+       true},
+      {"a second entry with the same ID and another member",
+       [](Accounts& accounts, gid_t gid) {
+         Accounts::addMember(accounts.group(gid), "root");
+         Accounts::addMember(accounts.group(gid), accounts.user(kOtherUser));
+         return gid;
+       },
+       false},
+      {"another member listed in /etc/gshadow only",
+       [](Accounts& accounts, gid_t gid) {
+         std::string group = accounts.group(gid);
+         Accounts::addMember(group, "root");
+         EXPECT_TRUE(Accounts::addShadowMember(group, accounts.user(kOtherUser)));
+         return gid;
+       },
+       false},
+      {"no member at all",
+       [](Accounts& accounts, gid_t gid) {
+         accounts.group(gid);
+         return gid;
+       },
+       false},
+      {"a password to join it by",
+       [](Accounts& accounts, gid_t gid) {
+         std::string group = accounts.group(gid);
+         Accounts::addMember(group, "root");
+         EXPECT_TRUE(Accounts::setPassword(group));
+         return gid;
+       },
+       false},
+  };
+  gid_t gid = base;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Accounts accounts;
+    TempDir dir;
+    const fs::path shared = dir.path / "shared";
+    makeShared(shared, 0775, c.make(accounts, gid++));
+    struct stat status;
+    ASSERT_EQ(stat(shared.c_str(), &status), 0);
+    Ending ending = run(declinedRun(dir.path, shared.string() + "/"));
+    if (c.accepted) {
+      EXPECT_EQ(ending.status, 0) << ending.out;
+      EXPECT_EQ(everythingUnder(shared).size(), 1u);
+    } else {
+      EXPECT_EQ(ending.status, 2);
+      EXPECT_EQ(ending.out, "Error creating directory: " + shared.string() +
+                                " is writable by its group (gid " + std::to_string(status.st_gid) +
+                                "); choose a private directory\n");
+      EXPECT_TRUE(everythingUnder(shared).empty());
+    }
+  }
+}
+
+TEST(OutputLocation, AccessControlListsAsTheKernelAppliesThem) {
+  if (geteuid() != 0 || access(kSetfacl, X_OK) != 0) GTEST_SKIP() << "needs root and setfacl";
+  struct Case {
+    const char* name;
+    std::vector<std::string> setfacl;
+    std::string problem;  // empty: accepted
+  } cases[] = {
+      {"no entry grants write", {"-n", "-m", "u:12345:r-x,m::rwx"}, ""},
+      {"the owner's own entry", {"-m", "u:0:rwx"}, ""},
+      {"a grant the mask takes away", {"-n", "-m", "u:12345:rwx,m::r-x"}, ""},
+      {"a grant",
+       {"-m", "u:12345:rwx"},
+       " is writable by other users through its access control list (user:12345); choose a "
+       "private directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path listed = dir.path / "listed";
+    makeShared(listed, 0755, 0);
+    std::vector<std::string> args = c.setfacl;
+    args.push_back(listed.string());
+    ASSERT_EQ(run({.args = args, .program = kSetfacl}).status, 0);
+    Ending ending = run(declinedRun(dir.path, listed.string() + "/"));
+    if (c.problem.empty()) {
+      EXPECT_EQ(ending.status, 0) << ending.out;
+      EXPECT_EQ(everythingUnder(listed).size(), 1u);
+    } else {
+      EXPECT_EQ(ending.status, 2);
+      EXPECT_EQ(ending.out, "Error creating directory: " + listed.string() + c.problem + "\n");
+    }
+  }
+}
+
+TEST(OutputLocation, ADefaultAccessControlListReachesNothingItMakes) {
+  if (geteuid() != 0 || access(kSetfacl, X_OK) != 0) GTEST_SKIP() << "needs root and setfacl";
+  TempDir dir;
+  const fs::path parent = dir.path / "inheriting";
+  makeShared(parent, 0755, 0);
+  ASSERT_EQ(run({.args = {"-d", "-m", "u:12345:rwx", parent.string()}, .program = kSetfacl}).status,
+            0);
+  Ending ending = run(declinedRun(dir.path, (parent / "new").string() + "/"));
   EXPECT_EQ(ending.status, 0) << ending.out;
-  std::vector<fs::path> written = everythingUnder(dir.path / "out");
-  ASSERT_EQ(written.size(), 1u) << ending.out;
-  EXPECT_EQ(test_support::readFile(written[0]), expectedDocument(s, "/proc/self/cwd/out"));
+  std::vector<fs::path> made = everythingUnder(parent);
+  ASSERT_EQ(made.size(), 2u);
+  for (const fs::path& path : made) {
+    SCOPED_TRACE(path);
+    for (const char* list : {"system.posix_acl_access", "system.posix_acl_default"}) {
+      EXPECT_LT(getxattr(path.c_str(), list, nullptr, 0), 0) << list;
+      EXPECT_EQ(errno, ENODATA) << list;
+    }
+  }
 }
 
 // A shared directory like /tmp, where the other user may make names, with the document's directory
