@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "document/document_path.h"
 #include "support/files.h"
 #include "support/run.h"
 #include "support/scripts.h"
@@ -581,6 +583,201 @@ TEST_F(MadeBeforeTheFirstQuestion, AndTakenBackAfterCtrlC) {
   EXPECT_TRUE(everythingUnder(shared_).empty());
 }
 
+// The processes of the program, other than those of `except`, that hold a descriptor of
+// something under `directory`: the helper a run leaves to take its directories back.
+std::vector<pid_t> helpersUnder(const fs::path& directory, const std::vector<pid_t>& except) {
+  std::vector<pid_t> found;
+  const fs::path program = fs::canonical(kProgram);
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    if (std::find(except.begin(), except.end(), pid) != except.end()) continue;
+    std::error_code error;
+    if (fs::read_symlink(entry.path() / "exe", error) != program) continue;
+    for (const auto& fd : fs::directory_iterator(entry.path() / "fd", error)) {
+      if (fs::read_symlink(fd.path(), error).string().starts_with(directory.string())) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Whether no helper is left under `directory` within ten seconds.
+bool helpersGoneSoon(const fs::path& directory, const std::vector<pid_t>& except) {
+  for (int waited = 0; waited < 1000; ++waited) {
+    if (helpersUnder(directory, except).empty()) return true;
+    usleep(10'000);
+  }
+  return false;
+}
+
+// Runs of the declined interview at terminals of their own, all writing to `output`.
+struct Waiting {
+  std::unique_ptr<TerminalSession> terminal;
+
+  explicit Waiting(const std::string& output) {
+    terminal = onTerminal(commandLine(script("baremetal_declined"), output));
+  }
+  bool waiting() { return terminal->started() && terminal->readUntil(kFqdnPrompt); }
+  // Answers every question; the wait status.
+  int answerAll() {
+    for (const std::string& answer : answers(script("baremetal_declined"))) {
+      terminal->type(answer + "\r");
+    }
+    return terminal->finish();
+  }
+  // Ctrl-D at the first question: the input has ended; the wait status.
+  int endInput() {
+    terminal->type(std::string(1, static_cast<char>(terminal->initialSettings().c_cc[VEOF])));
+    return terminal->finish();
+  }
+  // Ctrl-C: the signal ends it and its helper takes the directories back; the wait status.
+  int interrupt() {
+    terminal->type(std::string(1, static_cast<char>(terminal->initialSettings().c_cc[VINTR])));
+    return terminal->finish();
+  }
+};
+
+bool exited(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+TEST(Cleanup, TwoRunsOnOneNewDirectoryKeepItUntilTheLastEnds) {
+  TempDir dir;
+  const fs::path two = dir.path / "vic" / "two";
+  for (bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "the first ended by Ctrl-C" : "the first at the end of its input");
+    Waiting first(two.string() + "/");
+    ASSERT_TRUE(first.waiting()) << first.terminal->output;
+    Waiting second(two.string() + "/");
+    ASSERT_TRUE(second.waiting()) << second.terminal->output;
+    int ended = bySignal ? first.interrupt() : first.endInput();
+    EXPECT_TRUE(bySignal ? WIFSIGNALED(ended) : exited(ended, 2)) << ended;
+    ASSERT_TRUE(helpersGoneSoon(dir.path, {second.terminal->pid()}));
+    EXPECT_TRUE(fs::is_directory(two)) << "taken from the run that holds it";
+
+    EXPECT_TRUE(exited(second.answerAll(), 0)) << second.terminal->output;
+    std::vector<fs::path> written = everythingUnder(two);
+    ASSERT_EQ(written.size(), 1u) << second.terminal->output;
+    EXPECT_EQ(test_support::readFile(written[0]),
+              expectedDocument(script("baremetal_declined"), two.string()));
+    fs::remove_all(dir.path / "vic");
+  }
+}
+
+TEST(Cleanup, ADirectorySwappedInUnderTheSameNameStays) {
+  TempDir dir;
+  const fs::path two = dir.path / "vic" / "two";
+  for (bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "ended by Ctrl-C" : "at the end of its input");
+    Waiting run(two.string() + "/");
+    ASSERT_TRUE(run.waiting()) << run.terminal->output;
+    // The owner moves the directory made aside and puts another under its name.
+    fs::rename(two, dir.path / "vic" / "aside");
+    fs::create_directory(two);
+    int ended = bySignal ? run.interrupt() : run.endInput();
+    EXPECT_TRUE(bySignal ? WIFSIGNALED(ended) : exited(ended, 2)) << ended;
+    ASSERT_TRUE(helpersGoneSoon(dir.path, {}));
+    EXPECT_TRUE(fs::is_directory(two));
+    fs::remove_all(dir.path / "vic");
+  }
+}
+
+TEST(Cleanup, AKilledHelperDoesNotEndTheRun) {
+  TempDir dir;
+  const fs::path out = dir.path / "out";
+  Waiting run(out.string() + "/");
+  ASSERT_TRUE(run.waiting()) << run.terminal->output;
+  std::vector<pid_t> helpers = helpersUnder(dir.path, {run.terminal->pid()});
+  ASSERT_EQ(helpers.size(), 1u);
+  ASSERT_EQ(kill(helpers[0], SIGKILL), 0);
+  ASSERT_TRUE(helpersGoneSoon(dir.path, {run.terminal->pid()}));
+  int ended = run.answerAll();
+  EXPECT_TRUE(exited(ended, 0)) << ended << run.terminal->output;
+  EXPECT_NE(run.terminal->output.find("generated successfully"), std::string::npos)
+      << run.terminal->output;
+  EXPECT_EQ(everythingUnder(out).size(), 1u);
+}
+
+TEST(PathsThatAreTrue, AMovedDirectoryGetsNoDocumentAndTheLineSaysWhereItIs) {
+  TempDir dir;
+  const fs::path two = dir.path / "vic" / "two";
+  Waiting run(two.string() + "/");
+  ASSERT_TRUE(run.waiting()) << run.terminal->output;
+  const fs::path moved = dir.path / "vic" / "moved";
+  fs::rename(two, moved);
+  int ended = run.answerAll();
+  EXPECT_TRUE(exited(ended, 2)) << ended;
+  EXPECT_NE(run.terminal->output.find(test_support::onScreen(
+                "Error creating file: " + two.string() +
+                " no longer leads to the directory prepared for it, which is now " +
+                moved.string() + "\n")),
+            std::string::npos)
+      << run.terminal->output;
+  EXPECT_EQ(run.terminal->output.find("generated successfully"), std::string::npos);
+  for (const fs::path& path : everythingUnder(dir.path)) {
+    EXPECT_TRUE(fs::is_directory(path)) << path;
+  }
+}
+
+// Another user's links, in a sticky directory, at the names of the coming seconds' documents:
+// the document takes the first free numbered name instead, and the line names it.
+TEST(PathsThatAreTrue, NamesAnotherUserHoldsDoNotStopTheWrite) {
+  if (skipWithoutSetpriv()) GTEST_SKIP() << "needs root and setpriv (util-linux)";
+  const Script& s = script("baremetal_declined");
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  const fs::path shared = dir.path / "shared";
+  makeShared(shared, 01777, 0);
+  std::time_t now = std::time(nullptr);
+  for (std::time_t second = now - 1; second <= now + 120; ++second) {
+    const fs::path link = shared / ("config-" + documentTimestamp(second) + ".yaml");
+    ASSERT_EQ(symlink("/nowhere", link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), kThirdUser, kThirdUser), 0);
+  }
+  const fs::path taken = shared / ("config-" + documentTimestamp(now) + "-1.yaml");
+  ASSERT_EQ(symlink("/nowhere", taken.c_str()), 0);
+  ASSERT_EQ(lchown(taken.c_str(), kThirdUser, kThirdUser), 0);
+
+  Ending ending = run(declinedRun(dir.path, shared.string() + "/", kOtherUser));
+  EXPECT_EQ(ending.status, 0) << ending.out;
+  std::vector<fs::path> written;
+  for (const fs::path& path : everythingUnder(shared)) {
+    if (!fs::is_symlink(path)) written.push_back(path);
+  }
+  ASSERT_EQ(written.size(), 1u) << ending.out;
+  const std::string name = written[0].filename().string();
+  EXPECT_TRUE(name.ends_with("-1.yaml") || name.ends_with("-2.yaml")) << name;
+  EXPECT_TRUE(
+      ending.out.ends_with("generated successfully at '" + written[0].string() + "'!\x1b[0m\n"))
+      << ending.out;
+  EXPECT_EQ(test_support::readFile(written[0]), expectedDocument(s, shared.string()));
+}
+
+TEST(PathsThatAreTrue, ClosedStandardDescriptorsTakeNothingElsesPlace) {
+  const Script& s = script("baremetal_declined");
+  for (int closed : {0, 1, 2}) {
+    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    TempDir dir;
+    const fs::path out = dir.path / "out";
+    Launch launch = declinedRun(dir.path, out.string() + "/");
+    launch.beforeExec = [closed] { close(closed); };
+    Ending ending = run(launch);
+    std::vector<fs::path> written = everythingUnder(out);
+    if (closed == 0) {
+      EXPECT_EQ(ending.status, 2);
+      EXPECT_EQ(ending.err, "\n" + std::string(test_support::kInputEnded));
+      EXPECT_FALSE(fs::exists(out));
+      continue;
+    }
+    EXPECT_EQ(ending.status, 0) << ending.out << ending.err;
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(test_support::readFile(written[0]), expectedDocument(s, out.string()));
+    EXPECT_EQ(closed == 1 ? ending.out : ending.err, "");
+  }
+}
+
 TEST(WhileWaitingAtAQuestion, TheCommandLineShowsNoPassword) {
   if (skipWithoutSetpriv()) GTEST_SKIP() << "needs root and setpriv (util-linux)";
   TempDir dir;
@@ -606,6 +803,23 @@ TEST(WhileWaitingAtAQuestion, TheCommandLineShowsNoPassword) {
   ASSERT_EQ(written.size(), 1u);
   EXPECT_NE(test_support::readFile(written[0]).find("VG9wU2VjcmV0UHc="), std::string::npos)
       << "the password given is still the one used";
+}
+
+// "-o --password --password SECRETY": the first --password is the output path, the second the
+// flag, and its value the one to hide.
+TEST(WhileWaitingAtAQuestion, TheWordHiddenIsTheOneThePasswordWasTakenFrom) {
+  if (skipWithoutSetpriv()) GTEST_SKIP() << "needs root and setpriv (util-linux)";
+  TempDir dir;
+  std::unique_ptr<TerminalSession> terminal = onTerminal(
+      {"baremetal", "-o", (dir.path / "--password").string() + "/", "--password", "SECRETY"});
+  ASSERT_TRUE(terminal->started());
+  ASSERT_TRUE(terminal->readUntil(kFqdnPrompt)) << terminal->output;
+  Ending cmdline = asOtherUser({"cat", "/proc/" + std::to_string(terminal->pid()) + "/cmdline"});
+  std::string shown = replaceAll(cmdline.out, std::string(1, '\0'), " ");
+  EXPECT_NE(shown.find("/--password/ --password xxxxxxx "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("SECRETY"), std::string::npos) << shown;
+  terminal->sendSignal(SIGTERM);
+  EXPECT_NE(terminal->finish(), -1);
 }
 
 TEST(WhileWaitingAtAQuestion, TheProcessIsNotDumpable) {
