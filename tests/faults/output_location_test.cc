@@ -810,13 +810,13 @@ TEST(WhileWaitingAtAQuestion, TheCommandLineShowsNoPassword) {
 TEST(WhileWaitingAtAQuestion, TheWordHiddenIsTheOneThePasswordWasTakenFrom) {
   if (skipWithoutSetpriv()) GTEST_SKIP() << "needs root and setpriv (util-linux)";
   TempDir dir;
-  std::unique_ptr<TerminalSession> terminal = onTerminal(
-      {"baremetal", "-o", (dir.path / "--password").string() + "/", "--password", "SECRETY"});
+  std::unique_ptr<TerminalSession> terminal = std::make_unique<TerminalSession>(TerminalLaunch{
+      .args = {"baremetal", "-o", "--password", "--password", "SECRETY"}, .directory = dir.path});
   ASSERT_TRUE(terminal->started());
   ASSERT_TRUE(terminal->readUntil(kFqdnPrompt)) << terminal->output;
   Ending cmdline = asOtherUser({"cat", "/proc/" + std::to_string(terminal->pid()) + "/cmdline"});
   std::string shown = replaceAll(cmdline.out, std::string(1, '\0'), " ");
-  EXPECT_NE(shown.find("/--password/ --password xxxxxxx "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("baremetal -o --password --password xxxxxxx "), std::string::npos) << shown;
   EXPECT_EQ(shown.find("SECRETY"), std::string::npos) << shown;
   terminal->sendSignal(SIGTERM);
   EXPECT_NE(terminal->finish(), -1);
