@@ -4,10 +4,12 @@
 #include <grp.h>
 #include <gshadow.h>
 #include <limits.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -621,8 +623,10 @@ struct Announced {
 
 // The sweeper's own loop: takes the notes of `socket` until the run says its directories stay
 // ('K'), or ends without saying so, and then removes what it made. A directory announced but not
-// known to be made has a name only this run could have chosen, and goes if it is empty.
-void sweep(int socket) {
+// known to be made has a name only this run could have chosen, and goes if it is empty. The run
+// (`run`, a pidfd) is waited for first: its socket may close before the descriptor that holds
+// its lock on the document's directory, which would make that directory look in use.
+void sweep(int socket, int run) {
   std::vector<Announced> announced;
   for (;;) {
     Announced next;
@@ -651,6 +655,10 @@ void sweep(int socket) {
     next.note.temporary[NAME_MAX] = next.note.name[NAME_MAX] = '\0';
     announced.push_back(std::move(next));
   }
+  if (announced.empty()) return;
+  pollfd ended = {.fd = run, .events = POLLIN, .revents = 0};
+  while (run >= 0 && poll(&ended, 1, -1) < 0 && errno == EINTR) {
+  }
   for (auto directory = announced.rbegin(); directory != announced.rend(); ++directory) {
     const SweeperNote& note = directory->note;
     const int parent = directory->parent.get();
@@ -677,6 +685,8 @@ Descriptor startSweeper(const std::function<void()>& forgetSecrets) {
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return Descriptor();
   Descriptor listening(ends[0]);
   Descriptor telling(ends[1]);
+  // glibc 2.36's declaration of pidfd_open misses C linkage; the system call is the same.
+  Descriptor run(static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0)));
   posix::SignalsHeld held(everyEndingSignal());
   pid_t child = fork();
   if (child < 0) return Descriptor();
@@ -684,13 +694,17 @@ Descriptor startSweeper(const std::function<void()>& forgetSecrets) {
     if (forgetSecrets) forgetSecrets();
     setsid();
     if (fork() != 0) _exit(0);
-    const unsigned int kept = static_cast<unsigned int>(listening.get());
-    if (kept > 0) close_range(0, kept - 1, 0);
-    close_range(kept + 1, ~0U, 0);
+    unsigned int next = 0;
+    for (int fd : {std::min(listening.get(), run.get()), std::max(listening.get(), run.get())}) {
+      if (fd < 0) continue;
+      if (static_cast<unsigned int>(fd) > next) close_range(next, fd - 1, 0);
+      next = fd + 1;
+    }
+    close_range(next, ~0U, 0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    sweep(listening.get());
+    sweep(listening.get(), run.get());
     _exit(0);
   }
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
@@ -838,7 +852,7 @@ PreparedLocation prepareOutputLocation(std::string_view outputPath,
                                               whereNow(location.directory_.get()))};
     }
   }
-  if (location.made_.empty()) location.sweeper_.reset(-1);
+  if (location.made_.empty()) location.keepMadeDirectories();
   location.directoryPath_ =
       meansSomethingOnlyHere(document.directory) ? location.path_ : document.directory;
   if (environment.directoryHeld) environment.directoryHeld();
