@@ -32,8 +32,10 @@ DEPS += re2c
 # The fuzz targets are built with clang 14 and its sanitizer and libFuzzer runtimes.
 DEPS += clang-14 libclang-rt-14-dev
 # The writer's fault tests signal it at each system call (strace), run it as another user
-# (setpriv) and grant that user a directory through an access control list (setfacl).
-DEPS += strace util-linux acl
+# (setpriv) and grant that user a directory through an access control list (setfacl); they add
+# groups and users with passwd's tools (groupadd, useradd, gpasswd; a required package). A core of
+# the program taken at its exit (gdb's gcore) is searched for its secrets.
+DEPS += strace util-linux acl gdb
 
 # What bench/run measures with (GNU time is the package time), and valgrind for its instruction
 # counts; installed by make bench alone.

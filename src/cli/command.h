@@ -16,6 +16,16 @@ struct Streams {
   std::function<void(std::string_view)> err;  ///< Standard error: error and usage reports.
 };
 
+/// Where a flag's value was written: its word, counted from 0 among the words after the
+/// program's name, and the byte of that word where the value starts (after "--name=" or "-x").
+struct ArgumentPosition {
+  size_t word = 0;
+  size_t offset = 0;
+
+  /// Word and offset alike.
+  bool operator==(const ArgumentPosition&) const = default;
+};
+
 /// What a flag takes: a value, or nothing (true) or a boolean after "=".
 enum class FlagKind { kString, kBool };
 
@@ -31,6 +41,9 @@ struct Flag {
                                 ///< other value is free text that completion leaves alone.
   std::string* text = nullptr;  ///< The variable of a string flag; may be null.
   bool* boolean = nullptr;      ///< The variable of a boolean flag; may be null.
+  /// Where each value given to the flag was written on the command line, stored with the value
+  /// (a program hides a secret there); may be null.
+  std::vector<ArgumentPosition>* positions = nullptr;
 };
 
 struct Command;

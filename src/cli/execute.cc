@@ -4,6 +4,7 @@
 #include "cli/help.h"
 #include "cli/parse.h"
 #include "cli/quote.h"
+#include "posix/wipe.h"
 #include "text/replace_all.h"
 
 namespace cli {
@@ -36,10 +37,14 @@ std::vector<Candidate> helpTopics(const Command& root, const std::vector<std::st
   return subcommandCandidates(*topic.command, typed, false);
 }
 
-void apply(const std::vector<Assignment>& assignments) {
-  for (const Assignment& assignment : assignments) {
+// Stores each value in its flag's variable, and where it was written, then wipes the plan's
+// copy: a value may be a secret, and the variable is its one home from then on.
+void apply(std::vector<Assignment>& assignments) {
+  for (Assignment& assignment : assignments) {
     if (assignment.flag.text != nullptr) *assignment.flag.text = assignment.value;
     if (assignment.flag.boolean != nullptr) parseBool(assignment.value, assignment.flag.boolean);
+    if (assignment.flag.positions != nullptr) *assignment.flag.positions = assignment.positions;
+    posix::wipe(assignment.value);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/edit_distance.h"
 #include "cli/quote.h"
+#include "posix/wipe.h"
 #include "text/case_fold.h"
 #include "text/escape.h"
 
@@ -10,11 +11,13 @@ namespace {
 
 bool takesValue(const Flag* flag) { return flag == nullptr || flag->kind != FlagKind::kBool; }
 
-// The position of the first word that names a command rather than a flag or a flag's value.
-// A flag the command does not know is taken to want a value, so the word after it is skipped.
-std::optional<size_t> firstCommandWord(const std::vector<std::string>& args, const FlagSet& known) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view word = args[i];
+// The position in `words` of the first word that names a command rather than a flag or a flag's
+// value. A flag the command does not know is taken to want a value, so the word after it is
+// skipped. `words` lists indices into `args`, the words still in play.
+std::optional<size_t> firstCommandWord(const std::vector<std::string>& args,
+                                       const std::vector<size_t>& words, const FlagSet& known) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string_view word = args[words[i]];
     if (word == "--") break;
     if (word.empty()) continue;
     if (word[0] != '-') return i;
@@ -26,11 +29,17 @@ std::optional<size_t> firstCommandWord(const std::vector<std::string>& args, con
       skipsNext = takesValue(known.findShort(word[1]));
     }
     if (skipsNext) {
-      if (args.size() - i - 1 <= 1) break;
+      if (words.size() - i - 1 <= 1) break;
       ++i;
     }
   }
   return std::nullopt;
+}
+
+std::vector<size_t> allWords(const std::vector<std::string>& args) {
+  std::vector<size_t> words(args.size());
+  for (size_t i = 0; i < words.size(); ++i) words[i] = i;
+  return words;
 }
 
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
@@ -42,8 +51,10 @@ std::string flagNames(const Flag& flag) {
                              : "--" + flag.name;
 }
 
-// Records `value` for `flag`, or returns the error of a value a boolean flag cannot take.
-std::optional<std::string> assign(ParsedFlags* parsed, const Flag& flag, std::string value) {
+// Records `value` for `flag`, written at `position` (none for a bare boolean flag), or returns
+// the error of a value a boolean flag cannot take.
+std::optional<std::string> assign(ParsedFlags* parsed, const Flag& flag, std::string value,
+                                  std::optional<ArgumentPosition> position) {
   bool ignored;
   if (flag.kind == FlagKind::kBool && !parseBool(value, &ignored)) {
     return "invalid argument " + quote(value) + " for " + quote(flagNames(flag)) +
@@ -53,11 +64,14 @@ std::optional<std::string> assign(ParsedFlags* parsed, const Flag& flag, std::st
   // whatever the number of words.
   for (Assignment& earlier : parsed->assignments) {
     if (earlier.flag.name == flag.name) {
+      posix::wipe(earlier.value);
       earlier.value = std::move(value);
+      if (position) earlier.positions.push_back(*position);
       return std::nullopt;
     }
   }
-  parsed->assignments.push_back({flag, std::move(value)});
+  parsed->assignments.push_back({flag, std::move(value), {}});
+  if (position) parsed->assignments.back().positions.push_back(*position);
   return std::nullopt;
 }
 
@@ -70,10 +84,15 @@ std::optional<std::string> parseLong(ParsedFlags* parsed, const FlagSet& flags,
   size_t equals = name.find('=');
   const Flag* flag = flags.findLong(name.substr(0, equals));
   if (flag == nullptr) return "unknown flag: --" + escapeForTerminal(name.substr(0, equals));
-  if (equals != std::string_view::npos)
-    return assign(parsed, *flag, std::string(name.substr(equals + 1)));
-  if (flag->kind == FlagKind::kBool) return assign(parsed, *flag, "true");
-  if (*next < args.size()) return assign(parsed, *flag, args[(*next)++]);
+  if (equals != std::string_view::npos) {
+    return assign(parsed, *flag, std::string(name.substr(equals + 1)),
+                  ArgumentPosition{*next - 1, 2 + equals + 1});
+  }
+  if (flag->kind == FlagKind::kBool) return assign(parsed, *flag, "true", std::nullopt);
+  if (*next < args.size()) {
+    size_t word = (*next)++;
+    return assign(parsed, *flag, args[word], ArgumentPosition{word, 0});
+  }
   parsed->valueMissing = flag;
   return "flag needs an argument: " + escapeForTerminal(word);
 }
@@ -81,7 +100,13 @@ std::optional<std::string> parseLong(ParsedFlags* parsed, const FlagSet& flags,
 // "-x", a group "-xyz", "-x=value", "-xvalue" or "-x value" for the last letter of a group.
 std::optional<std::string> parseShort(ParsedFlags* parsed, const FlagSet& flags,
                                       const std::vector<std::string>& args, size_t* next) {
-  std::string_view letters = std::string_view(args[*next - 1]).substr(1);
+  const size_t word = *next - 1;
+  const std::string_view whole = args[word];
+  std::string_view letters = whole.substr(1);
+  // Where in the word a value that starts `skip` bytes into `letters` begins.
+  auto at = [&](size_t skip) {
+    return ArgumentPosition{word, static_cast<size_t>(letters.data() - whole.data()) + skip};
+  };
   while (!letters.empty()) {
     const Flag* flag = flags.findShort(letters[0]);
     if (flag == nullptr) {
@@ -90,16 +115,17 @@ std::optional<std::string> parseShort(ParsedFlags* parsed, const FlagSet& flags,
     }
     std::optional<std::string> error;
     if (letters.size() > 2 && letters[1] == '=') {
-      error = assign(parsed, *flag, std::string(letters.substr(2)));
+      error = assign(parsed, *flag, std::string(letters.substr(2)), at(2));
       letters = {};
     } else if (flag->kind == FlagKind::kBool) {
-      error = assign(parsed, *flag, "true");
+      error = assign(parsed, *flag, "true", std::nullopt);
       letters.remove_prefix(1);
     } else if (letters.size() > 1) {
-      error = assign(parsed, *flag, std::string(letters.substr(1)));
+      error = assign(parsed, *flag, std::string(letters.substr(1)), at(1));
       letters = {};
     } else if (*next < args.size()) {
-      error = assign(parsed, *flag, args[(*next)++]);
+      size_t valueWord = (*next)++;
+      error = assign(parsed, *flag, args[valueWord], ArgumentPosition{valueWord, 0});
       letters = {};
     } else {
       parsed->valueMissing = flag;
@@ -152,24 +178,34 @@ FlagSet flagSet(const Command& command, bool withHelp) {
   return set;
 }
 
-Resolution resolve(const Command& root, std::vector<std::string> args) {
+Resolution resolve(const Command& root, const std::vector<std::string>& args) {
   const Command* command = &root;
+  std::vector<size_t> words = allWords(args);
+  std::optional<std::string> error;
   for (;;) {
-    std::optional<size_t> word = firstCommandWord(args, flagSet(*command, false));
+    std::optional<size_t> word = firstCommandWord(args, words, flagSet(*command, false));
     if (!word) break;
-    const Command* next = findChild(*command, args[*word]);
+    const std::string& name = args[words[*word]];
+    const Command* next = findChild(*command, name);
     if (next == nullptr) {
       if (command->parent == nullptr && !command->children.empty()) {
-        std::string error = "unknown command " + quote(args[*word]) + " for " +
-                            quote(command->path()) + suggestions(*command, args[*word]);
-        return {command, std::move(args), std::move(error)};
+        error = "unknown command " + quote(name) + " for " + quote(command->path()) +
+                suggestions(*command, name);
       }
       break;
     }
-    args.erase(args.begin() + static_cast<std::ptrdiff_t>(*word));
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(*word));
     command = next;
   }
-  return {command, std::move(args), std::nullopt};
+  Resolution resolution{command, {}, std::move(words), std::move(error)};
+  resolution.args.reserve(resolution.origin.size());
+  for (size_t index : resolution.origin) resolution.args.push_back(args[index]);
+  return resolution;
+}
+
+void wipeWords(std::vector<std::string>& words) {
+  for (std::string& word : words) posix::wipe(word);
+  words.clear();
 }
 
 std::string suggestions(const Command& root, std::string_view word) {
@@ -196,6 +232,9 @@ bool parseBool(std::string_view word, bool* value) {
 
 ParsedFlags parseFlags(const FlagSet& flags, const std::vector<std::string>& args) {
   ParsedFlags parsed;
+  // One entry per flag at most: the entries never move, so no copy of a value stays behind in
+  // memory given back.
+  parsed.assignments.reserve(flags.local.size() + flags.inherited.size());
   for (size_t next = 0; next < args.size();) {
     const std::string& word = args[next++];
     if (word.size() < 2 || word[0] != '-') {
@@ -214,7 +253,7 @@ ParsedFlags parseFlags(const FlagSet& flags, const std::vector<std::string>& arg
 }
 
 Plan plan(const Command& root, const std::vector<std::string>& args) {
-  if (std::optional<size_t> word = firstCommandWord(args, flagSet(root, false));
+  if (std::optional<size_t> word = firstCommandWord(args, allWords(args), flagSet(root, false));
       word && (args[*word] == kCompleteRequest || args[*word] == kCompleteRequestNoDesc) &&
       findChild(root, args[*word]) == nullptr) {
     Plan request{.action = Plan::Action::kComplete, .command = &root, .args = args};
@@ -230,6 +269,12 @@ Plan plan(const Command& root, const std::vector<std::string>& args) {
         .action = Plan::Action::kUnknownCommand, .command = &command, .error = *resolution.error};
   }
   ParsedFlags parsed = parseFlags(flagSet(command, true), resolution.args);
+  wipeWords(resolution.args);
+  for (Assignment& assignment : parsed.assignments) {
+    for (ArgumentPosition& position : assignment.positions) {
+      position.word = resolution.origin[position.word];
+    }
+  }
   if (parsed.error) {
     return {.action = Plan::Action::kBadArguments, .command = &command, .error = *parsed.error};
   }

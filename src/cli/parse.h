@@ -31,12 +31,18 @@ FlagSet flagSet(const Command& command, bool withHelp);
 struct Resolution {
   const Command* command;            ///< Where the walk stopped; never null.
   std::vector<std::string> args;     ///< `args` less the command words that were consumed.
+  std::vector<size_t> origin;        ///< For each of `args`, its index in the words resolved.
   std::optional<std::string> error;  ///< Set when a word at the root names no subcommand.
 };
 
 /// Walks from `root` down the subcommands that the command words name. Flags are skipped with
-/// the value they appear to take; -h/--help is not yet known here.
-Resolution resolve(const Command& root, std::vector<std::string> args);
+/// the value they appear to take; -h/--help is not yet known here. Each word left is copied
+/// once; none is moved about in memory, so wipeWords on the result leaves no copy behind.
+Resolution resolve(const Command& root, const std::vector<std::string>& args);
+
+/// Overwrites every byte of each of `words`, spare capacity included, and empties the list: a
+/// command line may carry a secret.
+void wipeWords(std::vector<std::string>& words);
 
 /// "\n\nDid you mean this?\n" and a tab-indented line for each offered subcommand of `root`
 /// whose name lies within edit distance 2 of `word` or begins with it; empty when none does.
@@ -46,6 +52,10 @@ std::string suggestions(const Command& root, std::string_view word);
 struct Assignment {
   Flag flag;          ///< The flag, with the variable it is bound to.
   std::string value;  ///< Its value as written; a boolean flag's is one of the accepted words.
+  /// Where each value given to the flag was written, the last one last; a boolean flag given
+  /// without a value has none for it. The words are counted among the arguments parsed (for
+  /// parseFlags) or planned (for plan).
+  std::vector<ArgumentPosition> positions;
 };
 
 /// The flags and positional words of one command's arguments.
@@ -60,7 +70,7 @@ struct ParsedFlags {
 };
 
 /// Parses `args` against `flags`: long and one-letter names, "=" values, grouped letters,
-/// values behind the letter, "--".
+/// values behind the letter, "--". A value given again replaces the earlier one, which is wiped.
 ParsedFlags parseFlags(const FlagSet& flags, const std::vector<std::string>& args);
 
 /// Reads a boolean flag's value; returns false for a word that is not a boolean.
@@ -88,7 +98,8 @@ struct Plan {
 inline constexpr std::string_view kCompleteRequest = "__complete";
 inline constexpr std::string_view kCompleteRequestNoDesc = "__completeNoDesc";
 
-/// Decides what `args` (the words after the program's name) ask of the tree under `root`.
+/// Decides what `args` (the words after the program's name) ask of the tree under `root`. The
+/// copies of the words it makes on the way are wiped; those in the plan are the caller's.
 Plan plan(const Command& root, const std::vector<std::string>& args);
 
 }  // namespace cli

@@ -252,6 +252,50 @@ TEST(FlagSet, LocalDefinitionShadowsInheritedOne) {
 }
 
 // Whatever the words, planning ends in one of its outcomes: no crash, no hang.
+// Where each value was written, as a program that hides a secret in its argument vector needs
+// it: the word among those planned (command words included) and the byte it starts at.
+TEST(Plan, TellsWhereEachValueWasWritten) {
+  TestTree tree;
+  const struct {
+    std::vector<std::string> args;
+    std::string positions;  // of --token, as word:offset, in order
+  } cases[] = {
+      {{"alpha", "--token", "t"}, "2:0"},
+      {{"alpha", "--token=t"}, "1:8"},
+      {{"-q", "alpha", "--token", "a", "--token=b"}, "3:0 4:8"},
+      {{"alpha", "-o", "--token", "--token", "SECRETY"}, "4:0"},
+      {{"alpha", "--out", "--token", "--token=SECRETY"}, "3:8"},
+      {{"alpha", "--", "--token", "x"}, ""},
+  };
+  for (const auto& c : cases) {
+    Plan plan = cli::plan(tree.root, c.args);
+    std::string positions;
+    for (const Assignment& assignment : plan.assignments) {
+      if (assignment.flag.name != "token") continue;
+      for (const ArgumentPosition& position : assignment.positions) {
+        positions += (positions.empty() ? "" : " ") + std::to_string(position.word) + ":" +
+                     std::to_string(position.offset);
+      }
+    }
+    EXPECT_EQ(positions, c.positions) << joined(c.args);
+  }
+  const struct {
+    std::vector<std::string> args;
+    ArgumentPosition out;
+  } shorthand[] = {
+      {{"alpha", "-oPATH"}, {1, 2}},
+      {{"alpha", "-qo=PATH"}, {1, 4}},
+      {{"alpha", "-qo", "PATH"}, {2, 0}},
+  };
+  for (const auto& c : shorthand) {
+    Plan plan = cli::plan(tree.root, c.args);
+    ASSERT_FALSE(plan.assignments.empty()) << joined(c.args);
+    const Assignment& out = plan.assignments.back();
+    EXPECT_EQ(out.flag.name, "out") << joined(c.args);
+    EXPECT_EQ(out.positions, std::vector<ArgumentPosition>{c.out}) << joined(c.args);
+  }
+}
+
 TEST(Plan, AnyArgumentVector) {
   TestTree tree;
   std::mt19937 random(12345);
@@ -270,6 +314,14 @@ TEST(Plan, AnyArgumentVector) {
     ASSERT_NE(plan.command, nullptr);
     if (plan.action == Action::kUnknownCommand || plan.action == Action::kBadArguments) {
       EXPECT_FALSE(plan.error.empty()) << joined(args);
+    }
+    // A string flag's value is what its last position holds.
+    for (const Assignment& assignment : plan.assignments) {
+      if (assignment.flag.kind != FlagKind::kString) continue;
+      ASSERT_FALSE(assignment.positions.empty()) << joined(args);
+      const ArgumentPosition& last = assignment.positions.back();
+      ASSERT_LT(last.word, args.size()) << joined(args);
+      EXPECT_EQ(args[last.word].substr(last.offset), assignment.value) << joined(args);
     }
   }
   std::vector<std::string> many(20000, "-qo=x");

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "cli/parse.h"
 #include "cmd/root.h"
 #include "console/console.h"
 #include "document/layouts.h"
@@ -81,12 +82,16 @@ int interviewAndWrite(Program& program, Interview interview, const Layout& layou
 // The interview reads the flags only after parsing has finished.
 cli::RunAction interviewAction(Program& program, Interview interview, const Layout& layout) {
   return [&program, interview, &layout](const cli::Invocation&) {
-    hidePasswordArgument(program.argc, program.argv);
+    hidePasswordArgument(program.argc, program.argv, program.passwordPositions);
     // The location is checked, and its directories made, before the first question: a location
     // the writer would refuse is reported with the line the writer would print, rather than
-    // after every answer has been given, and nobody can take it meanwhile.
+    // after every answer has been given, and nobody can take it meanwhile. The process that
+    // takes them back if this one is killed needs none of the secrets it inherits.
     PreparedLocation prepared =
-        prepareOutputLocation(program.flags.outputPath, program.environment);
+        prepareOutputLocation(program.flags.outputPath, program.environment, [&program] {
+          posix::wipe(program.flags.superUserPassword);
+          if (program.arguments != nullptr) cli::wipeWords(*program.arguments);
+        });
     int status = 2;
     if (prepared.location) {
       status = interviewAndWrite(program, interview, layout, *prepared.location);

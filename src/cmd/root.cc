@@ -6,6 +6,7 @@
 
 #include "cli/execute.h"
 #include "cli/help.h"
+#include "cli/parse.h"
 #include "console/console.h"
 #include "settings/settings.h"
 
@@ -30,9 +31,9 @@ Program::Program(Console& console, const WriteEnvironment& environment, int argc
       eks(eksCmd(*this)),
       gke(gkeCmd(*this)),
       version(versionCmd()) {
-  AddCommonFlags(eks, flags);
-  AddCommonFlags(gke, flags);
-  AddCommonFlags(baremetal, flags);
+  AddCommonFlags(eks, flags, &passwordPositions);
+  AddCommonFlags(gke, flags, &passwordPositions);
+  AddCommonFlags(baremetal, flags, &passwordPositions);
   cli::addCommand(root, baremetal);
   cli::addCommand(root, eks);
   cli::addCommand(root, gke);
@@ -59,40 +60,43 @@ cli::Command rootCmd(Program& program) {
   };
 }
 
-void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags) {
+void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags,
+                    std::vector<cli::ArgumentPosition>* passwordPositions) {
   addOutputFlag(cmd.flags, &flags.outputPath);
   cli::stringFlag(cmd.flags, &flags.superUserName, "username", 0,
                   std::string(settings::defaultSuperUserName), "Super-user name");
-  cli::stringFlag(cmd.flags, &flags.superUserPassword, "password", 0,
-                  std::string(settings::defaultSuperUserPassword), "Super-user password")
-      .showDefault = false;
+  cli::Flag& password =
+      cli::stringFlag(cmd.flags, &flags.superUserPassword, "password", 0,
+                      std::string(settings::defaultSuperUserPassword), "Super-user password");
+  password.showDefault = false;
+  password.positions = passwordPositions;
 }
 
-void hidePasswordArgument(int argc, char** argv) {
-  constexpr std::string_view kFlag = "--password";
-  for (int i = 1; i < argc; ++i) {
-    std::string_view word = argv[i];
-    if (word == "--") break;
-    char* value = nullptr;
-    if (word == kFlag && i + 1 < argc) {
-      value = argv[++i];
-    } else if (word.starts_with(kFlag) && word.size() > kFlag.size() && word[kFlag.size()] == '=') {
-      value = argv[i] + kFlag.size() + 1;
-    }
+void hidePasswordArgument(int argc, char** argv,
+                          const std::vector<cli::ArgumentPosition>& positions) {
+  for (const cli::ArgumentPosition& position : positions) {
+    if (position.word + 1 >= static_cast<size_t>(argc)) continue;
+    char* word = argv[position.word + 1];
+    size_t length = std::strlen(word);
     // Its length stays, as in ps; its letters go.
-    if (value != nullptr) std::memset(value, 'x', std::strlen(value));
+    if (position.offset < length)
+      std::memset(word + position.offset, 'x', length - position.offset);
   }
 }
 
 int Execute(int argc, char** argv, Console& console, const WriteEnvironment& environment) {
   Program program(console, environment, argc, argv);
   std::vector<std::string> args;
+  args.reserve(argc > 0 ? static_cast<size_t>(argc) : 0);
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  program.arguments = &args;
   cli::Streams streams{
       .out = [&console](std::string_view text) { console.print(text); },
       .err = [&console](std::string_view text) { console.printError(text); },
   };
   cli::Result result = cli::execute(program.root, args, streams);
+  cli::wipeWords(args);
+  program.arguments = nullptr;
   if (result.error) {
     console.print(*result.error + "\n");
     return 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "console/console.h"
@@ -24,8 +25,13 @@ struct Program {
   /// The process's own argument vector, whose memory /proc/PID/cmdline shows every local user.
   int argc;
   char** argv;
+  /// Execute's copy of the words after the program's name, wiped once the command line is done
+  /// with; null outside Execute.
+  std::vector<std::string>* arguments = nullptr;
   /// -o/--output, --username, --password and -u/--custom-super-user, as parsed.
   InterviewFlags flags;
+  /// Where each --password value was written among the words after the program's name.
+  std::vector<cli::ArgumentPosition> passwordPositions;
   /// Read at the first certificate check, and only then.
   TrustStore trust;
   cli::Command root;
@@ -48,13 +54,16 @@ cli::Command versionCmd();
 
 /// Defines on `cmd`'s local flags, in this order: -o/--output bound to `flags.outputPath`,
 /// --username bound to `flags.superUserName` and --password bound to `flags.superUserPassword`
-/// (its default never shown in help).
-void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags);
+/// (its default never shown in help), where each of its values was written stored in
+/// `passwordPositions` when given.
+void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags,
+                    std::vector<cli::ArgumentPosition>* passwordPositions = nullptr);
 
-/// Overwrites, in `argv`, the value of every --password with "x"s of the same length, so that
-/// the process list shows no password from then on. Call it once the command line has been
-/// parsed.
-void hidePasswordArgument(int argc, char** argv);
+/// Overwrites, in `argv` (of `argc` words), each value the parser took for --password, at
+/// `positions` (counted among the words after the program's name), with "x"s of the same
+/// length, so that the process list shows no password from then on; no other word is touched.
+void hidePasswordArgument(int argc, char** argv,
+                          const std::vector<cli::ArgumentPosition>& positions);
 
 /// Runs the command line argv[1..argc) on `console` and returns the exit status: 1 for a refused
 /// command line (reported on standard error, its message repeated bare on standard output),

@@ -89,4 +89,42 @@ TEST(Wiring, EveryFlagReachesItsVariable) {
   }
 }
 
+// The words of `line` after hidePasswordArgument, given where the command line's parse found
+// --password's values.
+std::string hiddenAfterParse(std::vector<std::string> line) {
+  TestProgram t;
+  cli::addDefaultCommands(t.program.root);
+  std::vector<std::string> args(line.begin() + 1, line.end());
+  cli::Plan plan = cli::plan(t.program.root, args);
+  std::vector<cli::ArgumentPosition> positions;
+  for (const cli::Assignment& assignment : plan.assignments) {
+    if (assignment.flag.text == &t.program.flags.superUserPassword)
+      positions = assignment.positions;
+  }
+  std::vector<char*> argv;
+  for (std::string& word : line) argv.push_back(word.data());
+  hidePasswordArgument(static_cast<int>(argv.size()), argv.data(), positions);
+  std::string shown;
+  for (const char* word : argv) shown += std::string(word) + " ";
+  return shown;
+}
+
+TEST(HidePasswordArgument, OverwritesOnlyTheWordsThePasswordWasTakenFrom) {
+  const struct {
+    std::vector<std::string> line;
+    const char* shown;
+  } cases[] = {
+      {{"setupsmith", "eks", "--password", "pw"}, "setupsmith eks --password xx "},
+      {{"setupsmith", "eks", "--password=pw"}, "setupsmith eks --password=xx "},
+      {{"setupsmith", "eks", "--password=a", "--password", "bc"},
+       "setupsmith eks --password=x --password xx "},
+      {{"setupsmith", "eks", "-o", "--password", "--password", "SECRETY"},
+       "setupsmith eks -o --password --password xxxxxxx "},
+      {{"setupsmith", "-u", "gke", "--username", "--password", "-o", "x"},
+       "setupsmith -u gke --username --password -o x "},
+      {{"setupsmith", "eks", "--", "--password", "pw"}, "setupsmith eks -- --password pw "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hiddenAfterParse(c.line), c.shown);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "document/render.h"
 
 #include "document/yaml_scalar.h"
+#include "posix/wipe.h"
 
 namespace {
 
@@ -112,5 +113,8 @@ bool renderDocument(const ConfigData& data, const Layout& layout, const Document
   output.sink = &sink;
   output.out.reserve(2 * kChunk);
   renderPieces(layout.pieces, data, {}, output);
-  return !output.stopped && (output.out.empty() || sink(output.out));
+  bool written = !output.stopped && (output.out.empty() || sink(output.out));
+  // The text carries the answers' secrets.
+  posix::wipe(output.out);
+  return written;
 }

@@ -2,20 +2,28 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gshadow.h>
 #include <limits.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -60,13 +68,94 @@ bool trusted(uid_t owner, const WriteEnvironment& environment) {
   return owner == 0 || owner == environment.user || owner == environment.sudoUser;
 }
 
-// Whether an access control list beyond the mode bits is set on the directory `fd` (O_PATH):
-// the group bits are then its mask, the most any named user or group gets. When that cannot be
-// told, one is taken to be there.
-bool hasAccessControlList(int fd) {
+// One entry of a POSIX access control list, as the kernel keeps it in the extended attribute
+// system.posix_acl_access (after a 4-byte version): tag, permissions, and the user's or group's id.
+struct AclEntry {
+  uint16_t tag;
+  uint16_t permissions;
+  uint32_t id;
+};
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+constexpr char kDefaultAcl[] = "system.posix_acl_default";
+constexpr uint16_t kAclUser = 0x02;
+constexpr uint16_t kAclGroupObj = 0x04;
+constexpr uint16_t kAclGroup = 0x08;
+constexpr uint16_t kAclMask = 0x10;
+constexpr uint16_t kAclWrite = 0x02;
+
+// The access control list of the directory `fd` (O_PATH): its entries, none when it has no list
+// beyond the mode bits (or the file system has none), or nullopt when it cannot be read.
+std::optional<std::vector<AclEntry>> accessControlList(int fd) {
   std::string path = "/proc/self/fd/" + std::to_string(fd);
-  if (getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0) return true;
-  return errno != ENODATA && errno != ENOTSUP;
+  std::vector<AclEntry> entries;
+  std::string raw(4096, '\0');
+  for (;;) {
+    ssize_t size = getxattr(path.c_str(), kAccessAcl, raw.data(), raw.size());
+    if (size >= 0) {
+      raw.resize(static_cast<size_t>(size));
+      break;
+    }
+    if (errno == ENODATA || errno == ENOTSUP) return entries;
+    if (errno != ERANGE) return std::nullopt;
+    raw.resize(raw.size() * 2);
+  }
+  if (raw.size() < 4 || (raw.size() - 4) % 8 != 0) return std::nullopt;
+  for (size_t at = 4; at < raw.size(); at += 8) {
+    AclEntry entry;
+    std::memcpy(&entry.tag, raw.data() + at, 2);
+    std::memcpy(&entry.permissions, raw.data() + at + 2, 2);
+    std::memcpy(&entry.id, raw.data() + at + 4, 4);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::string groupWritable(gid_t group) {
+  return "is writable by its group (gid " + std::to_string(group) + "); choose a private directory";
+}
+
+// Why another user may write the directory `fd` (described by `status`, neither sticky nor
+// writable by everyone) through its group bits or its access control list, as the kernel's access
+// check decides: empty when nobody may. Without a list the group bits are the owning group's; with
+// one they are its mask, and each entry grants what both it and the mask allow.
+std::string writableThroughGroupOrList(int fd, const struct stat& status,
+                                       const WriteEnvironment& environment) {
+  auto privateGroup = [&](gid_t group) {
+    return environment.privateGroup && environment.privateGroup(group, status.st_uid);
+  };
+  std::optional<std::vector<AclEntry>> entries = accessControlList(fd);
+  if (!entries)
+    return "is writable by other users through its access control list, which cannot "
+           "be read; choose a private directory";
+  if (entries->empty()) {
+    if ((status.st_mode & S_IWGRP) && !privateGroup(status.st_gid)) {
+      return groupWritable(status.st_gid);
+    }
+    return {};
+  }
+  uint16_t mask = 07;
+  for (const AclEntry& entry : *entries) {
+    if (entry.tag == kAclMask) mask = entry.permissions;
+  }
+  for (const AclEntry& entry : *entries) {
+    if (!(entry.permissions & mask & kAclWrite)) continue;
+    const std::string id = std::to_string(entry.id);
+    switch (entry.tag) {
+      case kAclUser:
+        // The owner's own entry, or root's, gives nobody else anything.
+        if (entry.id == status.st_uid || entry.id == 0) break;
+        return "is writable by other users through its access control list (user:" + id +
+               "); choose a private directory";
+      case kAclGroup:
+        if (privateGroup(entry.id)) break;
+        return "is writable by other users through its access control list (group:" + id +
+               "); choose a private directory";
+      case kAclGroupObj:
+        if (!privateGroup(status.st_gid)) return groupWritable(status.st_gid);
+        break;
+    }
+  }
+  return {};
 }
 
 // The refusal of a directory (or a link) another user could change under the document, or a
@@ -83,15 +172,9 @@ WriteOutcome unsafe(int fd, const struct stat& status, const std::string& path,
   if ((status.st_mode & S_IWOTH) && !sticky) {
     return refused(path, "is writable by other users; choose a private directory");
   }
-  if ((status.st_mode & S_IWGRP) && !sticky) {
-    if (hasAccessControlList(fd)) {
-      return refused(path,
-                     "is writable by other users through its access control list; choose a "
-                     "private directory");
-    }
-    if (!environment.privateGroup || !environment.privateGroup(status.st_gid, status.st_uid)) {
-      return refused(path, "is writable by its group (gid " + std::to_string(status.st_gid) +
-                               "); choose a private directory");
+  if (!sticky) {
+    if (std::string reason = writableThroughGroupOrList(fd, status, environment); !reason.empty()) {
+      return refused(path, std::move(reason));
     }
   }
   if (!trusted(status.st_uid, environment)) {
@@ -134,15 +217,121 @@ struct Walk {
 // writable by its owner and never writable by anyone else.
 mode_t newDirectoryMode(mode_t mask) { return ((0777 & ~mask) | 0700) & ~mode_t{0022}; }
 
-// Makes `name` in `parent` with exactly newDirectoryMode. The umask is set aside for the one
-// call (the program has one thread): mkdirat would otherwise take away the owner bits it adds.
-int makeDirectory(int parent, const std::string& name) {
+// A name nobody else holds in a directory, for a file or directory not yet in place.
+std::string temporaryName() {
+  std::random_device entropy;
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, ".setupsmith-%08x%08x.tmp", entropy(), entropy());
+  return buffer;
+}
+
+// What a run tells the process that takes its directories back (startSweeper), one message
+// each: 'T' before it makes `temporary` in the directory sent along, to be renamed `name`; 'M'
+// once that one is made, with its `device` and `inode`; 'K' when a document was written and
+// every directory stays.
+struct SweeperNote {
+  char kind = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  char temporary[NAME_MAX + 1] = {};
+  char name[NAME_MAX + 1] = {};
+};
+
+// Sends `note` on `sweeper`, with the descriptor `directory` when it is not -1. MSG_NOSIGNAL: a
+// helper that is gone (killed, out of memory) must not end this process with SIGPIPE; the
+// directories then stay on the ways out that run no destructor, as they would without it.
+void tell(int sweeper, const SweeperNote& note, int directory = -1) {
+  if (sweeper < 0) return;
+  iovec part = {const_cast<SweeperNote*>(&note), sizeof note};
+  msghdr message = {};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  if (directory >= 0) {
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &directory, sizeof(int));
+  }
+  while (sendmsg(sweeper, &message, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
+}
+
+// Removes the directory `name` in `parent` if it is still the one made (`device`, `inode`), is
+// empty, and no other run holds it (each holds its document's directory with a shared flock, so
+// the exclusive one, not waited for, fails). Between the last look at the name and rmdir a
+// moment remains in which the name could be changed, but only by the owner of `parent`: the
+// directories the writer accepts can be written by no other user.
+void removeIfOurs(int parent, const char* name, dev_t device, ino_t inode) {
+  auto same = [&](const struct stat& status) {
+    return status.st_dev == device && status.st_ino == inode;
+  };
+  Descriptor directory(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status;
+  if (directory.get() < 0 || fstat(directory.get(), &status) != 0 || !same(status)) return;
+  if (flock(directory.get(), LOCK_EX | LOCK_NB) != 0) return;
+  if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !same(status)) return;
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Takes away the access control lists a new directory inherited from a default one in its parent
+// and gives it newDirectoryMode(`mask`): what it grants is what its mode says, and what is made
+// in it inherits nothing.
+bool withoutInheritedLists(int directory, mode_t mask) {
+  for (const char* list : {kAccessAcl, kDefaultAcl}) {
+    if (fremovexattr(directory, list) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
+  }
+  return fchmod(directory, newDirectoryMode(mask)) == 0;
+}
+
+// Makes `name` in `parent` with exactly newDirectoryMode and no access control list, and records
+// it in `made`; -1 with errno on failure (EEXIST when something already holds the name). It is
+// made under a temporary name, announced to the sweeper beforehand, so that a run killed at any
+// moment leaves nothing the sweeper does not know of; it gets its name only once private, and
+// never takes the place of anything.
+int makeDirectory(int parent, const std::string& name, int sweeper,
+                  std::vector<OutputLocation::Made>* made) {
+  SweeperNote note{.kind = 'T'};
+  std::string temporary = temporaryName();
+  std::snprintf(note.temporary, sizeof note.temporary, "%s", temporary.c_str());
+  std::snprintf(note.name, sizeof note.name, "%s", name.c_str());
+  tell(sweeper, note, parent);
+  // The umask is set aside for the one call (the program has one thread); the mode is set
+  // exactly below.
   mode_t mask = umask(0);
-  int made = mkdirat(parent, name.c_str(), newDirectoryMode(mask));
-  int error = errno;
+  int result = mkdirat(parent, temporary.c_str(), 0700);
   umask(mask);
-  errno = error;
-  return made;
+  if (result != 0) return -1;
+  auto fail = [&](int error) {
+    unlinkat(parent, temporary.c_str(), AT_REMOVEDIR);
+    errno = error;
+    return -1;
+  };
+  Descriptor directory(
+      openat(parent, temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status;
+  if (directory.get() < 0 || fstat(directory.get(), &status) != 0) return fail(errno);
+  tell(sweeper, {.kind = 'M', .device = status.st_dev, .inode = status.st_ino});
+  if (!withoutInheritedLists(directory.get(), mask)) return fail(errno);
+  if (renameat2(parent, temporary.c_str(), parent, name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL) return fail(errno);
+    // A file system without the flag: the directory is made under its name straight away.
+    if (unlinkat(parent, temporary.c_str(), AT_REMOVEDIR) != 0) return -1;
+    umask(0);
+    result = mkdirat(parent, name.c_str(), 0700);
+    umask(mask);
+    if (result != 0) return -1;
+    directory.reset(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (directory.get() < 0 || fstat(directory.get(), &status) != 0) return -1;
+    tell(sweeper, {.kind = 'M', .device = status.st_dev, .inode = status.st_ino});
+    if (!withoutInheritedLists(directory.get(), mask)) return -1;
+  }
+  made->push_back(
+      {Descriptor(fcntl(parent, F_DUPFD_CLOEXEC, 0)), name, status.st_dev, status.st_ino});
+  return 0;
 }
 
 // Walks from "/" to the absolute `directory`, opening each element relative to the directory
@@ -150,7 +339,7 @@ int makeDirectory(int parent, const std::string& name) {
 // followed by the walk itself, so that every directory its target passes through is checked
 // too. A missing directory is made (not one a link names: a link leads to what exists) and
 // recorded in `made`.
-Walk walkTo(const std::string& directory, const WriteEnvironment& environment,
+Walk walkTo(const std::string& directory, const WriteEnvironment& environment, int sweeper,
             std::vector<OutputLocation::Made>* made) {
   Walk walk;
   auto refuse = [&walk](WriteOutcome outcome) {
@@ -185,9 +374,7 @@ Walk walkTo(const std::string& directory, const WriteEnvironment& environment,
     if (fd < 0 && errno == ENOENT) {
       if (element.fromLink) return refuse(failure(WriteStep::kDirectory, "mkdir", path, ENOENT));
       // Somebody may make it meanwhile; what stands there is then walked like anything else.
-      if (makeDirectory(parent, element.name) == 0) {
-        made->push_back({Descriptor(fcntl(parent, F_DUPFD_CLOEXEC, 0)), element.name});
-      } else if (errno != EEXIST) {
+      if (makeDirectory(parent, element.name, sweeper, made) != 0 && errno != EEXIST) {
         return refuse(failure(WriteStep::kDirectory, "mkdir", path, errno));
       }
       fd = openat(parent, name, kWalkFlags);
@@ -233,14 +420,12 @@ class TemporaryFile {
  public:
   // Creates the file in `directory`; on failure get() is -1 and errno tells why.
   explicit TemporaryFile(int directory) : directory_(directory) {
-    std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      char buffer[40];
-      std::snprintf(buffer, sizeof buffer, ".setupsmith-%08x%08x.tmp", entropy(), entropy());
-      file_.reset(
-          openat(directory, buffer, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      std::string name = temporaryName();
+      file_.reset(openat(directory, name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
       if (file_.get() >= 0) {
-        name_ = buffer;
+        name_ = std::move(name);
         return;
       }
       if (errno != EEXIST) return;
@@ -260,11 +445,23 @@ class TemporaryFile {
   const std::string& name() const { return name_; }
   // Closes the file, keeping its name; close's own result.
   int close() { return file_.closeNow(); }
-  // Renames the file to `name` in its directory, where it then stays.
+  // Renames the file to `name` in its directory, where it then stays, replacing what is there.
   int renameTo(const std::string& name) {
     int renamed = renameat(directory_, name_.c_str(), directory_, name.c_str());
     if (renamed == 0) name_.clear();
     return renamed;
+  }
+  // Gives the file the name `name` in its directory only if nothing holds it: -1 with EEXIST
+  // when something does. Where the file system refuses RENAME_NOREPLACE, a hard link followed
+  // by the removal of the temporary name does the same.
+  int placeAs(const std::string& name) {
+    int placed = renameat2(directory_, name_.c_str(), directory_, name.c_str(), RENAME_NOREPLACE);
+    if (placed != 0 && errno == EINVAL) {
+      placed = linkat(directory_, name_.c_str(), directory_, name.c_str(), 0);
+      if (placed == 0) unlinkat(directory_, name_.c_str(), 0);
+    }
+    if (placed == 0) name_.clear();
+    return placed;
   }
 
  private:
@@ -329,34 +526,77 @@ bool endingSignalPending() {
   return false;
 }
 
-// Renders the document into a temporary file of the open `directory` (shown as `directoryPath`)
-// and renames it to `name`: all or nothing. The document is written as it is rendered, a few tens
-// of kilobytes at a time, so even one of millions of labels never sits in memory whole; the
-// signals held meanwhile wait for the rendering too, a fraction of a second at most.
-WriteOutcome placeDocument(int directory, const std::string& directoryPath, const std::string& name,
-                           const std::string& documentPath, const ConfigData& data,
-                           const Layout& layout) {
+// The name `name` ("STEM.yaml") takes when another user's file holds it: "STEM-N.yaml".
+std::string numberedName(const std::string& name, int number) {
+  constexpr std::string_view kExtension = ".yaml";
+  return name.substr(0, name.size() - kExtension.size()) + "-" + std::to_string(number) +
+         std::string(kExtension);
+}
+
+// As many numbered names as are tried before the write is given up.
+constexpr int kNumberedNames = 10000;
+
+// Puts the complete `file` in place as `name` of `directory`: onto the name, replacing what is
+// there, as a second run in the same second replaces the first one's document; or, where the
+// name belongs to another user in a sticky directory (EPERM), under the first free numbered
+// name, replacing nothing. Returns the path it was placed at, `documentPath` or its numbered
+// form; on failure an outcome that says why.
+WriteOutcome putInPlace(TemporaryFile& file, const std::string& name,
+                        const std::string& documentPath) {
+  if (file.renameTo(name) == 0) return {WriteStep::kDone, {}, documentPath, 0, {}};
+  if (errno != EPERM) return failure(WriteStep::kFile, "rename", documentPath, errno);
+  const std::string directoryPart = documentPath.substr(0, documentPath.size() - name.size());
+  for (int number = 1; number <= kNumberedNames; ++number) {
+    std::string numbered = numberedName(name, number);
+    if (file.placeAs(numbered) == 0) {
+      return {WriteStep::kDone, {}, directoryPart + numbered, 0, {}};
+    }
+    if (errno != EEXIST)
+      return failure(WriteStep::kFile, "rename", directoryPart + numbered, errno);
+  }
+  return failure(WriteStep::kFile, "rename", documentPath, EEXIST);
+}
+
+// Writes a file into a temporary file of the open `directory` (shown as `directoryPath`), with
+// `fill` writing its bytes to the descriptor it is given, and puts it in place as `name`
+// (putInPlace): all or nothing. The file is mode 0600 and carries no access control list (a
+// default one of the directory would otherwise give it one that a later chmod opens). Signals
+// that would end the process are held meanwhile.
+WriteOutcome placeFile(int directory, const std::string& directoryPath, const std::string& name,
+                       const std::string& documentPath, const std::function<bool(int fd)>& fill) {
   FileSizeSignalIgnored fileSizeSignalIgnored;
   posix::SignalsHeld held(everyEndingSignal());
   TemporaryFile file(directory);
   if (file.get() < 0) return failure(WriteStep::kFile, kCreateIn, directoryPath, errno);
   std::string temporaryPath = joinPath(directoryPath, file.name());
+  if (fremovexattr(file.get(), kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    return failure(WriteStep::kFile, "removexattr", temporaryPath, errno);
+  }
   // Created 0600, but the umask may have taken more away.
   if (fchmod(file.get(), 0600) != 0)
     return failure(WriteStep::kFile, "chmod", temporaryPath, errno);
-  if (!renderDocument(data, layout, [&file](std::string_view part) {
-        return posix::writeAll(file.get(), part);
-      })) {
-    return failure(WriteStep::kRender, "write", temporaryPath, errno);
-  }
+  if (!fill(file.get())) return failure(WriteStep::kRender, "write", temporaryPath, errno);
   if (fsync(file.get()) != 0) return failure(WriteStep::kRender, "fsync", temporaryPath, errno);
   // On some file systems the data reaches the disk only at close, and a failure shows there.
   if (file.close() != 0) return failure(WriteStep::kRender, "write", temporaryPath, errno);
   if (endingSignalPending()) return failure(WriteStep::kFile, "rename", documentPath, EINTR);
-  if (file.renameTo(name) != 0) return failure(WriteStep::kFile, "rename", documentPath, errno);
+  WriteOutcome placed = putInPlace(file, name, documentPath);
+  if (!placed.ok()) return placed;
   // The new name must reach the disk too, or a power loss can leave the old one or none.
   if (fsync(directory) != 0) return failure(WriteStep::kFile, "fsync", directoryPath, errno);
-  return {WriteStep::kDone, {}, documentPath, 0, {}};
+  return placed;
+}
+
+// The document rendered into a file placed by placeFile. It is written as it is rendered, a few
+// tens of kilobytes at a time, so even one of millions of labels never sits in memory whole; the
+// signals held meanwhile wait for the rendering too, a fraction of a second at most.
+WriteOutcome placeDocument(int directory, const std::string& directoryPath, const std::string& name,
+                           const std::string& documentPath, const ConfigData& data,
+                           const Layout& layout) {
+  return placeFile(directory, directoryPath, name, documentPath, [&](int fd) {
+    return renderDocument(data, layout,
+                          [fd](std::string_view part) { return posix::writeAll(fd, part); });
+  });
 }
 
 bool needsWorkingDirectory(std::string_view outputPath, const WriteEnvironment& environment) {
@@ -367,35 +607,96 @@ WriteOutcome unknownWorkingDirectory(const WriteEnvironment& environment) {
   return failure(WriteStep::kAbsolutePath, "getcwd", {}, environment.workingDirectoryError);
 }
 
-void removeIfEmpty(const std::vector<OutputLocation::Made>& made) {
+void removeIfOurs(const std::vector<OutputLocation::Made>& made) {
   for (auto directory = made.rbegin(); directory != made.rend(); ++directory) {
-    unlinkat(directory->parent.get(), directory->name.c_str(), AT_REMOVEDIR);
+    removeIfOurs(directory->parent.get(), directory->name.c_str(), directory->device,
+                 directory->inode);
   }
 }
 
-// Starts the process that removes the directories in `made`, if still empty, should this process
-// end without saying first that they stay: a signal (the terminal's handlers end the process from
-// within theirs), a crash or SIGKILL run no destructor. It is a grandchild in a session of its
-// own, so no terminal signal reaches it and nobody waits for it, and it keeps only the
-// directories and its end of the pipe. Signals are held until it stands in its session, so
-// Ctrl-C at once cannot end it with this process. Returns the pipe's other end, or none when it
-// cannot be started: the directories then stay on those ways out.
-Descriptor startSweeper(const std::vector<OutputLocation::Made>& made) {
+// A directory as the sweeper knows it: announced, and made once its device is known.
+struct Announced {
+  Descriptor parent;
+  SweeperNote note;
+  bool made = false;
+};
+
+// The sweeper's own loop: takes the notes of `socket` until the run says its directories stay
+// ('K'), or ends without saying so, and then removes what it made. A directory announced but not
+// known to be made has a name only this run could have chosen, and goes if it is empty. The run
+// (`run`, a pidfd) is waited for first: its socket may close before the descriptor that holds
+// its lock on the document's directory, which would make that directory look in use.
+void sweep(int socket, int run) {
+  std::vector<Announced> announced;
+  for (;;) {
+    Announced next;
+    iovec part = {&next.note, sizeof next.note};
+    msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != static_cast<ssize_t>(sizeof next.note)) break;
+    if (next.note.kind == 'K') return;
+    if (next.note.kind == 'M' && !announced.empty()) {
+      announced.back().made = true;
+      announced.back().note.device = next.note.device;
+      announced.back().note.inode = next.note.inode;
+      continue;
+    }
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (next.note.kind != 'T' || header == nullptr || header->cmsg_type != SCM_RIGHTS) continue;
+    int parent;
+    std::memcpy(&parent, CMSG_DATA(header), sizeof parent);
+    next.parent.reset(parent);
+    next.note.temporary[NAME_MAX] = next.note.name[NAME_MAX] = '\0';
+    announced.push_back(std::move(next));
+  }
+  if (announced.empty()) return;
+  pollfd ended = {.fd = run, .events = POLLIN, .revents = 0};
+  while (run >= 0 && poll(&ended, 1, -1) < 0 && errno == EINTR) {
+  }
+  for (auto directory = announced.rbegin(); directory != announced.rend(); ++directory) {
+    const SweeperNote& note = directory->note;
+    const int parent = directory->parent.get();
+    if (!directory->made) {
+      unlinkat(parent, note.temporary, AT_REMOVEDIR);
+      continue;
+    }
+    removeIfOurs(parent, note.name, note.device, note.inode);
+    removeIfOurs(parent, note.temporary, note.device, note.inode);
+  }
+}
+
+// Starts the process that removes the directories this one makes, should it end without saying
+// that they stay: a signal (the terminal's handlers end the process from within theirs), a crash
+// or SIGKILL run no destructor. It starts before the first directory is made and learns of each
+// before it is made (makeDirectory). It is a grandchild in a session of its own, so no terminal
+// signal reaches it and nobody waits for it; it keeps only its end of the socket, and calls
+// `forgetSecrets` at once, since it never needs what this process was told. Signals are held
+// until it stands in its session, so Ctrl-C at once cannot end it with this process. Returns the
+// socket's other end, or none when it cannot be started: the directories then stay on those ways
+// out.
+Descriptor startSweeper(const std::function<void()>& forgetSecrets) {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return Descriptor();
-  Descriptor reading(ends[0]);
-  Descriptor writing(ends[1]);
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return Descriptor();
+  Descriptor listening(ends[0]);
+  Descriptor telling(ends[1]);
+  // glibc 2.36's declaration of pidfd_open misses C linkage; the system call is the same.
+  Descriptor run(static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0)));
   posix::SignalsHeld held(everyEndingSignal());
   pid_t child = fork();
   if (child < 0) return Descriptor();
   if (child == 0) {
+    if (forgetSecrets) forgetSecrets();
     setsid();
     if (fork() != 0) _exit(0);
-    std::vector<int> kept = {reading.get()};
-    for (const OutputLocation::Made& directory : made) kept.push_back(directory.parent.get());
-    std::sort(kept.begin(), kept.end());
     unsigned int next = 0;
-    for (int fd : kept) {
+    for (int fd : {std::min(listening.get(), run.get()), std::max(listening.get(), run.get())}) {
+      if (fd < 0) continue;
       if (static_cast<unsigned int>(fd) > next) close_range(next, fd - 1, 0);
       next = fd + 1;
     }
@@ -403,91 +704,179 @@ Descriptor startSweeper(const std::vector<OutputLocation::Made>& made) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    char byte;
-    ssize_t got;
-    while ((got = read(reading.get(), &byte, 1)) < 0 && errno == EINTR) {
-    }
-    if (got == 0) removeIfEmpty(made);
+    sweep(listening.get(), run.get());
     _exit(0);
   }
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
-  return writing;
+  return telling;
 }
 
-// The rule of Debian's OpenSSH for group-writable directories: a group that holds nobody but
-// the owner, by membership or as a primary group.
-bool isUserPrivateGroup(gid_t group, uid_t owner) {
-  const struct group* entry = getgrgid(group);
-  if (entry == nullptr) return false;
-  std::vector<std::string> members;
-  for (char** member = entry->gr_mem; *member != nullptr; ++member) members.emplace_back(*member);
-  if (!members.empty()) {
-    const struct passwd* user = getpwuid(owner);
-    if (user == nullptr) return false;
-    for (const std::string& member : members) {
-      if (member != user->pw_name) return false;
-    }
-  }
-  bool onlyTheirs = true;
-  setpwent();
-  while (const struct passwd* user = getpwent()) {
-    if (user->pw_gid == group && user->pw_uid != owner) {
-      onlyTheirs = false;
-      break;
-    }
-  }
-  endpwent();
-  return onlyTheirs;
+// Whether `password`, a group's password field in /etc/group or /etc/gshadow, lets someone who
+// knows it join the group with newgrp: empty, "x" (kept in /etc/gshadow) and locked ("!", "*")
+// fields do not.
+bool hasPassword(const char* password) {
+  return password != nullptr && password[0] != '\0' && password[0] != '!' && password[0] != '*' &&
+         std::strcmp(password, "x") != 0;
 }
+
+// The device and inode of the directory `path` leads to now, links followed by the kernel.
+std::optional<std::pair<dev_t, ino_t>> identityOf(const std::string& path) {
+  Descriptor directory(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat status;
+  if (directory.get() < 0 || fstat(directory.get(), &status) != 0) return std::nullopt;
+  return std::pair{status.st_dev, status.st_ino};
+}
+
+// Where the directory held as `fd` is now: its path, or that it has been removed.
+std::string whereNow(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) == 0 && status.st_nlink == 0) return "which has been removed";
+  std::string path(PATH_MAX, '\0');
+  ssize_t length =
+      readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
+  if (length < 0) return "which cannot be found";
+  path.resize(static_cast<size_t>(length));
+  return "which is now " + escapeForTerminal(path);
+}
+
+// Whether `directory` (absolute) goes through a link that means something only inside this
+// process: /proc/self/, /proc/thread-self/, /proc/<its pid>/ or /dev/fd/.
+bool meansSomethingOnlyHere(std::string_view directory) {
+  const std::string own = "/proc/" + std::to_string(getpid());
+  for (std::string_view start :
+       {std::string_view("/proc/self"), std::string_view("/proc/thread-self"),
+        std::string_view(own), std::string_view("/dev/fd")}) {
+    if (directory == start || (directory.starts_with(start) && directory[start.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// How often the preparation starts again when the directory it holds was removed by another
+// run's cleanup between the walk and the lock.
+constexpr int kPreparations = 10;
 
 }  // namespace
 
+bool isUserPrivateGroup(gid_t group, uid_t owner) {
+  std::vector<std::string> names;
+  std::vector<std::string> members;
+  bool password = false;
+  setgrent();
+  while (const struct group* entry = getgrent()) {
+    if (entry->gr_gid != group) continue;
+    names.emplace_back(entry->gr_name);
+    password = password || hasPassword(entry->gr_passwd);
+    for (char** member = entry->gr_mem; *member != nullptr; ++member) members.emplace_back(*member);
+  }
+  endgrent();
+  if (names.empty()) return false;
+  // Readable by root alone, as a rule; an administrator can add any member, themselves included.
+  if (FILE* gshadow = fopen("/etc/gshadow", "re")) {
+    while (const struct sgrp* entry = fgetsgent(gshadow)) {
+      if (std::find(names.begin(), names.end(), entry->sg_namp) == names.end()) continue;
+      password = password || hasPassword(entry->sg_passwd);
+      for (char** member = entry->sg_mem; *member != nullptr; ++member) {
+        members.emplace_back(*member);
+      }
+      for (char** admin = entry->sg_adm; *admin != nullptr; ++admin) members.emplace_back(*admin);
+    }
+    fclose(gshadow);
+  }
+  if (password) return false;
+  for (const std::string& member : members) {
+    const struct passwd* user = getpwnam(member.c_str());
+    if (user == nullptr || user->pw_uid != owner) return false;
+  }
+  bool primaryOfOwner = false;
+  bool primaryOfOther = false;
+  setpwent();
+  while (const struct passwd* user = getpwent()) {
+    if (user->pw_gid != group) continue;
+    (user->pw_uid == owner ? primaryOfOwner : primaryOfOther) = true;
+  }
+  endpwent();
+  // A group nobody is in is no user's own: such groups serve programs that are setgid to them.
+  return !primaryOfOther && (primaryOfOwner || !members.empty());
+}
+
 OutputLocation::~OutputLocation() {
-  removeIfEmpty(made_);
+  // Its own shared lock would stop its own cleanup.
+  directory_.reset(-1);
+  removeIfOurs(made_);
   keepMadeDirectories();
 }
 
 void OutputLocation::keepMadeDirectories() {
   made_.clear();
-  // Any byte tells the sweeper that it has nothing to do.
-  if (sweeper_.get() >= 0) posix::writeAll(sweeper_.get(), "k");
+  tell(sweeper_.get(), {.kind = 'K'});
   sweeper_.reset(-1);
 }
 
 PreparedLocation prepareOutputLocation(std::string_view outputPath,
-                                       const WriteEnvironment& environment) {
+                                       const WriteEnvironment& environment,
+                                       const std::function<void()>& forgetSecrets) {
   if (needsWorkingDirectory(outputPath, environment)) {
     return {std::nullopt, unknownWorkingDirectory(environment)};
   }
   OutputLocation location;
   location.absoluteOutput_ = absolutePath(outputPath, environment.workingDirectory);
   // The document's directory does not depend on the time its name will carry.
-  DocumentPath document = deriveDocumentPath(location.absoluteOutput_, "");
-  Walk walk = walkTo(document.directory, environment, &location.made_);
-  if (!walk.failure.ok()) return {std::nullopt, std::move(walk.failure)};
-  // Read access is what fsync of the directory needs; the walk's descriptor has none.
-  if (faccessat(walk.directory.get(), "", R_OK | W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
-    return {std::nullopt, failure(WriteStep::kFile, kCreateIn, walk.path, errno)};
+  const DocumentPath document = deriveDocumentPath(location.absoluteOutput_, "");
+  location.sweeper_ = startSweeper(forgetSecrets);
+  for (int attempt = 1;; ++attempt) {
+    Walk walk = walkTo(document.directory, environment, location.sweeper_.get(), &location.made_);
+    if (!walk.failure.ok()) return {std::nullopt, std::move(walk.failure)};
+    // Read access is what fsync of the directory needs; the walk's descriptor has none.
+    if (faccessat(walk.directory.get(), "", R_OK | W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
+      return {std::nullopt, failure(WriteStep::kFile, kCreateIn, walk.path, errno)};
+    }
+    location.directory_.reset(
+        openat(walk.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status;
+    if (location.directory_.get() < 0 || fstat(location.directory_.get(), &status) != 0) {
+      return {std::nullopt, failure(WriteStep::kFile, kCreateIn, walk.path, errno)};
+    }
+    location.device_ = status.st_dev;
+    location.inode_ = status.st_ino;
+    location.path_ = std::move(walk.path);
+    while (flock(location.directory_.get(), LOCK_SH) != 0 && errno == EINTR) {
+    }
+    // Another run's cleanup may have taken the directory between the walk and the lock.
+    if (identityOf(document.directory) == std::pair{location.device_, location.inode_}) break;
+    if (attempt == kPreparations) {
+      return {std::nullopt,
+              refused(document.directory, "no longer leads to the directory prepared for it, " +
+                                              whereNow(location.directory_.get()))};
+    }
   }
-  location.directory_.reset(openat(walk.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (location.directory_.get() < 0) {
-    return {std::nullopt, failure(WriteStep::kFile, kCreateIn, walk.path, errno)};
-  }
-  location.path_ = std::move(walk.path);
-  if (!location.made_.empty()) location.sweeper_ = startSweeper(location.made_);
+  if (location.made_.empty()) location.keepMadeDirectories();
+  location.directoryPath_ =
+      meansSomethingOnlyHere(document.directory) ? location.path_ : document.directory;
   if (environment.directoryHeld) environment.directoryHeld();
   return {std::move(location), {}};
 }
 
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
                              const WriteEnvironment& environment) {
-  DocumentPath document =
-      deriveDocumentPath(location.absoluteOutput_, documentTimestamp(environment.clock()));
-  data.ArchiveDirectory = document.directory;
-  std::string name = document.file.substr(document.file.rfind('/') + 1);
-  WriteOutcome outcome =
-      placeDocument(location.directory_.get(), location.path_, name, document.file, data, layout);
+  const std::string& directory = location.directoryPath_;
+  // The path must still lead where the document goes: the line and the document name it.
+  if (identityOf(directory) != std::pair{location.device_, location.inode_}) {
+    return {
+        WriteStep::kFile,
+        {},
+        directory,
+        0,
+        "no longer leads to the directory prepared for it, " + whereNow(location.directory_.get())};
+  }
+  std::string file =
+      deriveDocumentPath(location.absoluteOutput_, documentTimestamp(environment.clock())).file;
+  std::string name = file.substr(file.rfind('/') + 1);
+  data.ArchiveDirectory = directory;
+  WriteOutcome outcome = placeDocument(location.directory_.get(), location.path_, name,
+                                       joinPath(directory, name), data, layout);
   if (outcome.ok()) location.keepMadeDirectories();
   return outcome;
 }

@@ -70,9 +70,9 @@ struct WriteEnvironment {
   /// The user sudo runs the program for (SUDO_UID), whose directories are safe too; none when
   /// the program does not run under sudo.
   std::optional<uid_t> sudoUser;
-  /// Whether `group` is a user private group of `owner`: no member but `owner`, and the primary
-  /// group of no other user. Group write on a directory of `owner` is then no other user's.
-  /// Empty: no group is.
+  /// Whether `group` is a user private group of `owner`: `owner` its one member, counting its
+  /// listed members and the users whose primary group it is, and no password to join it by.
+  /// Group write on a directory of `owner` is then no other user's. Empty: no group is.
   std::function<bool(gid_t group, uid_t owner)> privateGroup;
   /// Called once the document's directory is open and checked, before anything is made in it.
   /// Empty in the program; tests swap directories here to show that the write stays where the
@@ -84,14 +84,23 @@ struct WriteEnvironment {
 /// ID, SUDO_UID (when it is a number) and the system's user and group database.
 WriteEnvironment processWriteEnvironment();
 
+/// The rule of processWriteEnvironment's `privateGroup`, over the whole group database: every
+/// entry with the gid `group` that getgrent gives, the members and administrators /etc/gshadow
+/// lists for it where it can be read, and every user whose primary group it is must be `owner`
+/// (a user of the same uid), at least one must be there, and /etc/gshadow (or the group entry
+/// itself) must give the group no password.
+bool isUserPrivateGroup(gid_t group, uid_t owner);
+
 /// Either a held location or why there is none (below).
 struct PreparedLocation;
 
 /// The directory a document will be written to, made and held open from before the first
-/// question, so nobody can take its name while the questions are answered. When it goes without
-/// a document written in it, the directories made for it are removed, if still empty; when the
-/// process ends without running destructors (a signal, a crash) a small process left behind for
-/// the purpose removes them.
+/// question, so nobody can take its name while the questions are answered, and held with a
+/// shared lock (flock) that tells other runs it is in use. When it goes without a document
+/// written in it, the directories made for it are removed if they are still the ones made (same
+/// device and inode under the same name), empty, and locked by no other run; when the process
+/// ends without running destructors (a signal, a crash, SIGKILL) a small process started before
+/// the first directory was made does the same.
 class OutputLocation {
  public:
   /// Removes the directories made for the document unless one was written.
@@ -103,15 +112,19 @@ class OutputLocation {
   /// The directory as the walk reached it, links followed (the path failure lines name).
   const std::string& path() const { return path_; }
 
-  /// A directory made for the document: the directory it was made in, held open, and its name.
+  /// A directory made for the document: the directory it was made in, held open, its name,
+  /// and the device and inode that tell it from a directory put in its place.
   struct Made {
     posix::Descriptor parent;
     std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
   };
 
  private:
   friend PreparedLocation prepareOutputLocation(std::string_view outputPath,
-                                                const WriteEnvironment& environment);
+                                                const WriteEnvironment& environment,
+                                                const std::function<void()>& forgetSecrets);
   friend WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout,
                                       OutputLocation& location,
                                       const WriteEnvironment& environment);
@@ -119,10 +132,16 @@ class OutputLocation {
   void keepMadeDirectories();
 
   posix::Descriptor directory_;
+  // What the held directory is, to tell whether a path still leads to it.
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   std::string path_;
   std::string absoluteOutput_;
+  // The directory the document's path and `archive-directory` name: the output path's, or the
+  // directory's own path where that meant something only inside this process.
+  std::string directoryPath_;
   std::vector<Made> made_;
-  // The pipe to the process that removes the directories made if this one ends first.
+  // The socket to the process that removes the directories made if this one ends first.
   posix::Descriptor sweeper_;
 };
 
@@ -140,16 +159,28 @@ struct PreparedLocation {
 /// directory on the way must be safe: writable by no other user unless it is sticky (group write
 /// is accepted only from a user private group of the owner, never through an access control
 /// list), and owned by `environment.user`, root or `environment.sudoUser` (as must every link
-/// followed). Missing directories are made with ((0777 & ~umask) | 0700) & ~0022. The document's
-/// directory must be one the user can read and write. On failure nothing it made stays.
+/// followed). Group write, the owning group's access control entry and named group entries are
+/// judged by `environment.privateGroup`; a named user entry that is not the owner's or root's
+/// and grants write (its permissions and the mask both) is refused, naming the entry. Missing
+/// directories are made with ((0777 & ~umask) | 0700) & ~0022 and no access control list. The
+/// document's directory must be one the user can read and write. A path through /proc/self/,
+/// /proc/thread-self/, /proc/<this process>/ or /dev/fd/, which means something only to this
+/// process, is replaced by the directory's own path. The process that takes the directories back
+/// starts before the first is made, and calls `forgetSecrets` at once. On failure nothing it made
+/// stays.
 PreparedLocation prepareOutputLocation(std::string_view outputPath,
-                                       const WriteEnvironment& environment);
+                                       const WriteEnvironment& environment,
+                                       const std::function<void()>& forgetSecrets = {});
 
 /// Writes `layout` rendered with `data` into `location`, under the name derived from the output
 /// path and the UTC time of `environment`, and sets `data.ArchiveDirectory` to the document's
-/// directory before rendering. The document (mode 0600 whatever the umask) is written to a new
-/// file in that directory, flushed to disk and renamed onto its name, replacing whatever is
-/// there (a symbolic link is replaced, not followed); the directory is flushed after. The
+/// directory before rendering. When the output path no longer leads to the directory held (moved
+/// or replaced meanwhile), nothing is written and the failure names both. The document (mode
+/// 0600 whatever the umask, no access control list) is written to a new file in that directory,
+/// flushed to disk and renamed onto its name, replacing whatever is there (a symbolic link is
+/// replaced, not followed); where another user's name there cannot be replaced (a sticky
+/// directory), it takes the first free name "STEM-TIMESTAMP-N.yaml" instead, replacing nothing.
+/// The directory is flushed after. The
 /// document is rendered straight into that file, a few tens of kilobytes at a time. Signals that
 /// would end the process are held from the file's creation to its rename, and one that came
 /// meanwhile stops the rename, so the document appears only complete and no temporary file

@@ -1,17 +1,22 @@
 #include "document/writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -367,6 +372,124 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
   if (!root) GTEST_SKIP() << "the cases of another user's directories need root";
 }
 
+// One entry of an access control list, as setxattr takes it in system.posix_acl_*.
+struct AclEntry {
+  uint16_t tag;
+  uint16_t permissions;
+  uint32_t id;
+};
+constexpr uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10,
+                   kOther = 0x20;
+constexpr uint32_t kNoId = ~0u;
+
+// Sets the list `attribute` of `path` to `entries`, which must be in the kernel's order (by tag,
+// then id); false where the file system has no such lists.
+bool setList(const std::string& path, const char* attribute, const std::vector<AclEntry>& entries) {
+  std::string raw(4, '\0');
+  const uint32_t version = 2;
+  std::memcpy(raw.data(), &version, 4);
+  for (const AclEntry& entry : entries) {
+    char bytes[8];
+    std::memcpy(bytes, &entry.tag, 2);
+    std::memcpy(bytes + 2, &entry.permissions, 2);
+    std::memcpy(bytes + 4, &entry.id, 4);
+    raw.append(bytes, 8);
+  }
+  return setxattr(path.c_str(), attribute, raw.data(), raw.size(), 0) == 0;
+}
+
+bool hasList(const std::string& path, const char* attribute) {
+  return getxattr(path.c_str(), attribute, nullptr, 0) >= 0 || errno != ENODATA;
+}
+
+TEST_F(WriterTest, AccessControlListsAreJudgedAsTheKernelAppliesThem) {
+  const uint32_t owner = geteuid();
+  const uint32_t group = getegid();
+  const std::string refusedByList =
+      " is writable by other users through its access control list (@ENTRY@); choose a private "
+      "directory";
+  struct Case {
+    const char* name;
+    std::vector<AclEntry> named;  // between the owning group's entry and the mask
+    uint16_t groupObj, mask;
+    bool groupIsPrivate;
+    std::string problem;  // empty: accepted
+  } cases[] = {
+      {"a named user without write", {{kUser, 05, kOtherUser}}, 05, 07, true, ""},
+      {"the owner's own entry", {{kUser, 07, owner}}, 05, 07, true, ""},
+      {"root's entry", {{kUser, 07, 0}}, 05, 07, true, ""},
+      {"a grant the mask takes away", {{kUser, 07, kOtherUser}}, 05, 05, true, ""},
+      {"a grant",
+       {{kUser, 07, kOtherUser}},
+       05,
+       07,
+       true,
+       replaceAll(refusedByList, "@ENTRY@", "user:12345")},
+      {"a named private group", {{kGroup, 07, group}}, 05, 07, true, ""},
+      {"a named group of others",
+       {{kGroup, 07, 4242}},
+       05,
+       07,
+       true,
+       replaceAll(refusedByList, "@ENTRY@", "group:4242")},
+      {"the mask alone", {}, 05, 07, false, ""},
+      {"the owning group's entry, a private group", {}, 07, 07, true, ""},
+      {"the owning group's entry, a shared group",
+       {},
+       07,
+       07,
+       false,
+       " is writable by its group (gid " + std::to_string(group) + "); choose a private directory"},
+      {"the owning group's entry, masked", {}, 07, 05, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string directory = root_ + "/listed";
+    fs::create_directory(directory);
+    std::vector<AclEntry> entries = {{kUserObj, 07, kNoId}};
+    std::vector<AclEntry> groups;
+    for (const AclEntry& entry : c.named) (entry.tag == kUser ? entries : groups).push_back(entry);
+    entries.push_back({kGroupObj, c.groupObj, kNoId});
+    entries.insert(entries.end(), groups.begin(), groups.end());
+    entries.push_back({kMask, c.mask, kNoId});
+    entries.push_back({kOther, 05, kNoId});
+    if (!setList(directory, "system.posix_acl_access", entries)) {
+      GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+    }
+    environment_.privateGroup = [&c, group](gid_t asked, uid_t) {
+      return c.groupIsPrivate && asked == group;
+    };
+    EXPECT_EQ(refusal("listed/"),
+              c.problem.empty() ? "" : "Error creating directory: " + directory + c.problem + "\n");
+    fs::remove_all(directory);
+  }
+}
+
+TEST_F(WriterTest, NothingItMakesInheritsAnAccessControlList) {
+  const std::string parent = root_ + "/inheriting";
+  fs::create_directory(parent);
+  if (!setList(parent, "system.posix_acl_default",
+               {{kUserObj, 07, kNoId},
+                {kUser, 07, kOtherUser},
+                {kGroupObj, 05, kNoId},
+                {kMask, 07, kNoId},
+                {kOther, 05, kNoId}})) {
+    GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+  }
+  for (const char* output : {"inheriting/new/", "inheriting/"}) {
+    SCOPED_TRACE(output);
+    ConfigData data = minimalRecord();
+    WriteOutcome outcome = writeConfigYAML(data, eksLayout, output, environment_);
+    ASSERT_TRUE(outcome.ok()) << lineOf(outcome);
+    EXPECT_FALSE(hasList(outcome.path, "system.posix_acl_access"));
+    EXPECT_EQ(modeOf(outcome.path), 0600u);
+  }
+  const std::string made = parent + "/new";
+  EXPECT_FALSE(hasList(made, "system.posix_acl_access"));
+  EXPECT_FALSE(hasList(made, "system.posix_acl_default"));
+  EXPECT_EQ(modeOf(made), 0755u);
+}
+
 TEST_F(WriterTest, AcceptsStickySharedDirectoriesPrivateGroupsAndTheSudoUsersOwn) {
   // Like /tmp: every user may add names there, but only the owner of a name may replace it.
   for (const char* sticky : {"sticky-world", "sticky-group"}) {
@@ -413,9 +536,106 @@ TEST_F(WriterTest, ADirectorySwappedAfterTheCheckDoesNotRedirectTheWrite) {
   };
   ConfigData data = minimalRecord();
   WriteOutcome outcome = writeConfigYAML(data, eksLayout, "box/", environment_);
-  EXPECT_TRUE(outcome.ok()) << lineOf(outcome);
-  EXPECT_EQ(names(root_ + "/checked"), std::set<std::string>{"config-" + kStamp + ".yaml"});
+  EXPECT_EQ(lineOf(outcome), "Error creating file: " + root_ +
+                                 "/box no longer leads to the directory prepared for it, which is "
+                                 "now " +
+                                 root_ + "/checked\n");
+  EXPECT_TRUE(names(root_ + "/checked").empty());
   EXPECT_TRUE(names(root_ + "/elsewhere").empty());
+}
+
+TEST_F(WriterTest, ADirectoryMovedOrRemovedMeanwhileGetsNoDocument) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& made)> change;
+    std::string where;
+  } cases[] = {
+      {"moved", [this](const std::string& made) { fs::rename(made, root_ + "/moved"); },
+       "which is now " + root_ + "/moved"},
+      {"removed", [](const std::string& made) { fs::remove(made); }, "which has been removed"},
+      {"replaced",
+       [](const std::string& made) {
+         fs::remove(made);
+         fs::create_directory(made);
+       },
+       "which has been removed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string made = root_ + "/made";
+    PreparedLocation prepared = prepareOutputLocation("made/", environment_);
+    ASSERT_TRUE(prepared.location) << lineOf(prepared.failure);
+    c.change(made);
+    ConfigData data = minimalRecord();
+    WriteOutcome outcome = writeConfigYAML(data, eksLayout, *prepared.location, environment_);
+    EXPECT_EQ(lineOf(outcome), "Error creating file: " + made +
+                                   " no longer leads to the directory prepared for it, " + c.where +
+                                   "\n");
+    EXPECT_EQ(data.ArchiveDirectory, "/home/op") << "untouched";
+    prepared.location.reset();
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
+    fs::remove_all(made);
+    fs::remove_all(root_ + "/moved");
+  }
+}
+
+TEST_F(WriterTest, APathThatMeansSomethingOnlyInsideThisProcessIsReplacedByTheDirectorysOwn) {
+  fs::create_directories(root_ + "/real.d/out");
+  posix::Descriptor held(open((root_ + "/real.d").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(held.get(), 0);
+  const std::string fd = std::to_string(held.get());
+  const std::string pid = std::to_string(getpid());
+  struct Case {
+    std::string output;
+    std::string directory;
+    std::string file;
+  } cases[] = {
+      {"/proc/self/fd/" + fd + "/", root_ + "/real.d", "config-" + kStamp + ".yaml"},
+      {"/dev/fd/" + fd + "/out", root_ + "/real.d/out", "config-" + kStamp + ".yaml"},
+      {"/proc/" + pid + "/fd/" + fd + "/eks.yaml", root_ + "/real.d", "eks-" + kStamp + ".yaml"},
+      {"/proc/thread-self/fd/" + fd + "/out/", root_ + "/real.d/out", "config-" + kStamp + ".yaml"},
+      {"/proc/self/cwd/real.d/out/a.yaml", root_ + "/real.d/out", "a-" + kStamp + ".yaml"},
+  };
+  fs::path previous = fs::current_path();
+  fs::current_path(root_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    ConfigData data = minimalRecord();
+    WriteOutcome outcome = writeConfigYAML(data, eksLayout, c.output, environment_);
+    EXPECT_EQ(outcome.path, c.directory + "/" + c.file) << lineOf(outcome);
+    EXPECT_EQ(data.ArchiveDirectory, c.directory);
+    EXPECT_TRUE(fs::exists(c.directory + "/" + c.file));
+    fs::remove(c.directory + "/" + c.file);
+  }
+  fs::current_path(previous);
+}
+
+TEST_F(WriterTest, CleanupRemovesOnlyWhatItMadeAndNobodyElseHolds) {
+  const std::string made = root_ + "/vic/two";
+  {
+    // Two runs on one new directory: the first made it, the second holds it; the first ends
+    // without a document and leaves it to the second, which writes its document there.
+    std::optional<PreparedLocation> first = prepareOutputLocation("vic/two/", environment_);
+    ASSERT_TRUE(first->location) << lineOf(first->failure);
+    PreparedLocation second = prepareOutputLocation("vic/two/", environment_);
+    ASSERT_TRUE(second.location) << lineOf(second.failure);
+    first.reset();
+    EXPECT_TRUE(fs::is_directory(made)) << "taken from the run that holds it";
+    ConfigData data = minimalRecord();
+    EXPECT_TRUE(writeConfigYAML(data, eksLayout, *second.location, environment_).ok());
+  }
+  EXPECT_EQ(names(made), std::set<std::string>{"config-" + kStamp + ".yaml"});
+  fs::remove_all(root_ + "/vic");
+  {
+    // A directory put in place of the one made, under its name, is somebody else's.
+    PreparedLocation prepared = prepareOutputLocation("vic/two/", environment_);
+    ASSERT_TRUE(prepared.location) << lineOf(prepared.failure);
+    fs::rename(made, root_ + "/vic/old");
+    fs::create_directory(made);
+  }
+  EXPECT_EQ(names(root_ + "/vic"), (std::set<std::string>{"old", "two"}));
 }
 
 TEST_F(WriterTest, TheCheckBeforehandRefusesWithTheWritersLineAndMakesNothingThen) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "posix/wipe.h"
+
 namespace {
 
 constexpr int kInvalid = -1;
@@ -26,6 +28,11 @@ std::optional<std::string> decodeBase64(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
   std::string out;
   out.reserve(text.size() / 4 * 3);
+  // The text may be a private key's: what was decoded of a text refused is wiped.
+  auto refuse = [&out]() -> std::optional<std::string> {
+    posix::wipe(out);
+    return std::nullopt;
+  };
   for (size_t i = 0; i < text.size(); i += 4) {
     bool last = i + 4 == text.size();
     // "=" may stand only in the last quartet, as "xx==" or "xxx=".
@@ -34,19 +41,19 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     int v[4] = {0, 0, 0, 0};
     for (size_t k = 0; k < 4 - padding; ++k) {
       v[k] = valueOf(text[i + k]);
-      if (v[k] == kInvalid) return std::nullopt;
+      if (v[k] == kInvalid) return refuse();
     }
     uint32_t group = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
     out.push_back(static_cast<char>(group >> 16));
     if (padding == 2) {
       // A text with bits set below the last whole byte was not written by an encoder; accepting
       // it would let two different answers stand for the same bytes.
-      if ((v[1] & 0x0f) != 0) return std::nullopt;
+      if ((v[1] & 0x0f) != 0) return refuse();
       break;
     }
     out.push_back(static_cast<char>(group >> 8));
     if (padding == 1) {
-      if ((v[2] & 0x03) != 0) return std::nullopt;
+      if ((v[2] & 0x03) != 0) return refuse();
       break;
     }
     out.push_back(static_cast<char>(group));

@@ -221,8 +221,18 @@ bool namedExactly(const std::vector<std::string>& dnsNames, std::string_view fqd
   });
 }
 
+/// Whether every byte of `text` is ASCII.
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
 CertificateCheck verify(X509* cert, std::string_view fqdn, TrustStore& trust) {
   if (int error = checkItself(cert); error != X509_V_OK) return failed(error);
+  // The fallback and the name constraints compare bytes, case-folded as ASCII only; a name with
+  // other letters may stand, once mapped to its ASCII form, for a host they exclude ("ſ" folds
+  // to "s"), so such a name is judged by OpenSSL's matching alone.
+  const bool ascii = isAscii(fqdn);
   std::optional<std::string_view> wildcardMatch;
   if (namesHost(cert, fqdn)) {
     // An IP address is matched exactly; a host name may have matched through a wildcard.
@@ -230,10 +240,10 @@ CertificateCheck verify(X509* cert, std::string_view fqdn, TrustStore& trust) {
     std::string host(fqdn);
     bool isAddress = inet_pton(AF_INET, host.c_str(), address) == 1 ||
                      inet_pton(AF_INET6, host.c_str(), address) == 1;
-    if (!isAddress && !namedExactly(dnsNamesOf(cert), fqdn)) wildcardMatch = fqdn;
+    if (ascii && !isAddress && !namedExactly(dnsNamesOf(cert), fqdn)) wildcardMatch = fqdn;
   } else {
     std::vector<std::string> names = dnsNamesOf(cert);
-    if (!isValidWildcard(names, fqdn)) {
+    if (!ascii || !isValidWildcard(names, fqdn)) {
       return {CertificateVerdict::kHostNameMismatch, std::move(names), {}};
     }
     wildcardMatch = fqdn;

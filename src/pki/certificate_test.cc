@@ -341,26 +341,31 @@ TEST_F(CheckCertificate, AWildcardMatchMustSatisfyTheChainsNameConstraints) {
   };
   const Case cases[] = {
       {{"*.example.com"},
-       "bar.example.com",
+       "secret.example.com",
        CertificateVerdict::kFailed,
        "excluded subtree violation"},
       {{"*.example.com"},
-       "BAR.Example.COM",
+       "SECRET.Example.COM",
        CertificateVerdict::kFailed,
        "excluded subtree violation"},
       // Matched by the whole-label fallback, not by the host-name rules.
       {{"*.example.com"},
-       "ctl.bar.example.com",
+       "ctl.secret.example.com",
        CertificateVerdict::kFailed,
        "excluded subtree violation"},
       {{"*.example.com"}, "ctl.example.com", CertificateVerdict::kAccepted, ""},
-      {{"*.example.com"}, "ctl.abar.example.com", CertificateVerdict::kAccepted, ""},
+      {{"*.example.com"}, "ctl.asecret.example.com", CertificateVerdict::kAccepted, ""},
       // Named outright, the verifier's own check refuses it with the same line.
-      {{"bar.example.com"},
-       "bar.example.com",
+      {{"secret.example.com"},
+       "secret.example.com",
        CertificateVerdict::kFailed,
        "excluded subtree violation"},
       {{"ctl.example.com"}, "ctl.example.com", CertificateVerdict::kAccepted, ""},
+      // Letters outside ASCII that fold or map to the excluded name ("ſ" is a long s, "ｓ" a
+      // full-width s): only OpenSSL's matching judges them, and its wildcard takes no such label.
+      {{"*.example.com"}, "\u017fecret.example.com", CertificateVerdict::kHostNameMismatch, ""},
+      {{"*.example.com"}, "\uff53ecret.example.com", CertificateVerdict::kHostNameMismatch, ""},
+      {{"*.example.com"}, "ctl.\u017fecret.example.com", CertificateVerdict::kHostNameMismatch, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fqdn);

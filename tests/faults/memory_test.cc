@@ -2,13 +2,17 @@
 // many refusals must leave the program's peak resident set size where it was, give or take
 // a little. Each kind of reading is tried: a one-word pattern prompt, a yes/no prompt, and the
 // one-line certificate prompt. The interview then goes on and writes its usual document. And
-// memory that runs out ends the run with a message, never an abort.
+// memory that runs out ends the run with a message, never an abort. And the memory of a run that
+// has written its document, taken just before the process exits, holds no secret it was given.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "pki/base64.h"
 #include "support/files.h"
 #include "support/run.h"
 #include "support/scripts.h"
@@ -23,6 +27,7 @@ using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
 using test_support::kFqdnPrompt;
+using test_support::kProgram;
 using test_support::readFile;
 using test_support::run;
 using test_support::Script;
@@ -118,6 +123,65 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
   EXPECT_EQ(ending.err, "\nsetupsmith: out of memory; no file was written\n");
   EXPECT_EQ(ending.out, kFqdnPrompt);
   EXPECT_TRUE(everythingUnder(dir.path).empty());
+}
+
+constexpr char kGdb[] = "/usr/bin/gdb";
+
+// The memory of the program running `s` to its end, taken by gdb's gcore as the process makes its
+// last system call (exit_group), everything freed and nothing yet given back to the system.
+// Empty (with a test failure) when no core could be taken.
+std::string memoryAtExit(const Script& s) {
+  TempDir dir;
+  const fs::path out = dir.path / "out";
+  const fs::path core = dir.path / "core";
+  std::vector<std::string> args = {
+      "-nx",    "-batch", "-ex", "set pagination off",     "-ex", "catch syscall exit_group",
+      "-ex",    "run",    "-ex", "gcore " + core.string(), "-ex", "kill",
+      "--args", kProgram};
+  for (std::string& word : commandLine(s, out.string())) args.push_back(std::move(word));
+  Ending ending = run({.args = std::move(args),
+                       .input = joined(answers(s)),
+                       .directory = dir.path,
+                       .environment = trustTestRoot(),
+                       .program = kGdb});
+  EXPECT_EQ(everythingUnder(out).size(), 1u) << ending.out << ending.err;
+  if (!fs::exists(core)) {
+    ADD_FAILURE() << "no core taken: " << ending.out << ending.err;
+    return {};
+  }
+  return readFile(core);
+}
+
+bool skipWithoutGdb() { return geteuid() != 0 || access(kGdb, X_OK) != 0; }
+
+// The secrets of `s` that must not be in `memory`, in clear and as the document's base64.
+void expectNoCopyOf(const std::string& memory, const std::vector<std::string>& secrets) {
+  ASSERT_FALSE(memory.empty());
+  for (const std::string& secret : secrets) {
+    for (const std::string& form : {secret, encodeBase64(secret)}) {
+      EXPECT_EQ(memory.find(form), std::string::npos) << "a copy of " << form;
+    }
+  }
+}
+
+TEST(MemoryAtExit, HoldsNoCopyOfThePasswordFlagNorOfTheKeysText) {
+  if (skipWithoutGdb()) GTEST_SKIP() << "needs root and gdb";
+  const Script& s = script("eks_full");
+  std::string memory = memoryAtExit(s);
+  expectNoCopyOf(memory, {"S3cret pass"});
+  const std::string pem = *decodeBase64(test_support::testCertificates().keyBase64);
+  const std::string body = pem.substr(pem.find('\n') + 1, 64);
+  EXPECT_EQ(memory.find(body), std::string::npos) << "the key's PEM text";
+}
+
+// What is answered (the password typed at its question, the key pasted as base64, both piped
+// here, the same reading) passes through the console's input buffer, which the console wipes
+// itself: this case passes once that wiping is in.
+TEST(MemoryAtExit, HoldsNoCopyOfTheTypedPasswordNorOfTheKeysBase64) {
+  if (skipWithoutGdb()) GTEST_SKIP() << "needs root and gdb";
+  const std::string key = test_support::testCertificates().keyBase64;
+  expectNoCopyOf(memoryAtExit(script("gke_full")),
+                 {"s3cret pass", key.substr(0, 64), key.substr(key.size() - 64)});
 }
 
 }  // namespace

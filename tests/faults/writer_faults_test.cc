@@ -234,4 +234,49 @@ TEST(WriterFaults, TerminatedAtEachSystemCallOfTheWrite) {
   }
 }
 
+// Every system call of the program in an strace log, in order, each with its occurrence.
+std::vector<Call> allCalls(const std::string& log) {
+  std::map<std::string, int> seen;
+  std::vector<Call> calls;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    size_t paren = line.find('(');
+    if (paren == std::string::npos || line.starts_with("---") || line.starts_with("+++")) continue;
+    std::string name = line.substr(0, paren);
+    calls.push_back({name, ++seen[name]});
+  }
+  return calls;
+}
+
+// SIGKILL just after each directory is made (strace delivers an injected signal as the call it
+// is injected at starts, so at the call after mkdirat): the process that takes the directories
+// back, started before the first, removes them all.
+TEST(WriterFaults, KilledJustAfterADirectoryIsMadeLeavesNothing) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const fs::path made = dir.path / "made";
+  const std::string output = (made / "in" / "turn").string() + "/";
+  const fs::path log = dir.path / "calls.log";
+  Ending plain = run(traced(dir.path, output, {"-qq", "-o", log.string()}));
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  fs::remove_all(made);
+  std::vector<Call> calls = allCalls(readFile(log));
+  std::vector<Call> afterMkdir;
+  for (size_t i = 0; i + 1 < calls.size(); ++i) {
+    if (calls[i].name == "mkdirat" || calls[i].name == "mkdir") afterMkdir.push_back(calls[i + 1]);
+  }
+  ASSERT_EQ(afterMkdir.size(), 3u) << readFile(log);
+  for (const Call& call : afterMkdir) {
+    SCOPED_TRACE(call.name + " #" + std::to_string(call.occurrence));
+    Ending ending = run(traced(
+        dir.path, output,
+        {"-qq", "-o", "/dev/null", "-e", "trace=" + call.name, "-e",
+         "inject=" + call.name + ":signal=SIGKILL:when=" + std::to_string(call.occurrence)}));
+    EXPECT_EQ(ending.signal, SIGKILL) << ending.out << ending.err;
+    for (int waited = 0; waited < 1000 && fs::exists(made); ++waited) usleep(10'000);
+    EXPECT_FALSE(fs::exists(made)) << "left behind";
+    fs::remove_all(made);
+  }
+}
+
 }  // namespace

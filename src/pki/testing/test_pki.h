@@ -115,7 +115,7 @@ inline constexpr std::string_view kTrustedLeafName = "trusted-leaf.example.com";
 inline constexpr std::string_view kPermittedSubtree = "example.com";
 
 /// The DNS subtree `TestTrust::constrainedIntermediate` excludes.
-inline constexpr std::string_view kExcludedSubtree = "bar.example.com";
+inline constexpr std::string_view kExcludedSubtree = "secret.example.com";
 
 /// Makes the trust store once per process, in a temporary directory removed at exit, and points
 /// SSL_CERT_DIR and SSL_CERT_FILE at it. Call it before the first verification of the process.
