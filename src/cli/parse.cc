@@ -2,7 +2,6 @@
 
 #include "cli/edit_distance.h"
 #include "cli/quote.h"
-#include "text/case_fold.h"
 #include "text/escape.h"
 
 namespace cli {
@@ -31,10 +30,6 @@ std::optional<size_t> firstCommandWord(const std::vector<std::string>& args, con
     }
   }
   return std::nullopt;
-}
-
-bool startsWithFolded(std::string_view text, std::string_view prefix) {
-  return foldCase(text).starts_with(foldCase(prefix));
 }
 
 std::string flagNames(const Flag& flag) {
@@ -177,7 +172,7 @@ std::string suggestions(const Command& root, std::string_view word) {
   for (const Command* sub : root.children) {
     if (!offered(*sub)) continue;
     std::string name = sub->name();
-    if (startsWithFolded(name, word) || editDistance(name, word) <= 2) names += "\t" + name + "\n";
+    if (suggestable(name, word)) names += "\t" + name + "\n";
   }
   return names.empty() ? "" : "\n\nDid you mean this?\n" + names;
 }

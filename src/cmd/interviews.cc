@@ -20,7 +20,7 @@ constexpr char kEKSAndGKELong[] =
     "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
     "different path.";
 
-using Interview = ConfigData (*)(Console&, const InterviewFlags&, TrustStore&);
+using Interview = ConfigData (*)(Dialogue, const InterviewFlags&, TrustStore&);
 
 // The answers that are secrets, once the document holds them.
 void wipeSecrets(ConfigData& data) {

@@ -27,7 +27,7 @@ const InterviewFlags kFlags = {"out", "ops@example.com", "S3cret pass", false};
 const InterviewFlags kCustomSuperUser = {"out", "ignored@example.com", "ignored", true};
 constexpr char kARN[] = "arn:aws:iam::123456789012:role/";
 
-using Interview = ConfigData (*)(Console&, const InterviewFlags&, TrustStore&);
+using Interview = ConfigData (*)(Dialogue, const InterviewFlags&, TrustStore&);
 
 struct Replay {
   ConfigData data;
