@@ -33,6 +33,7 @@ Program::Program(Console& console, const WriteEnvironment& environment, int argc
   AddCommonFlags(eks, flags);
   AddCommonFlags(gke, flags);
   AddCommonFlags(baremetal, flags);
+  for (cli::Command* interview : {&eks, &gke, &baremetal}) AddAnswersFlags(*interview, flags);
   cli::addCommand(root, baremetal);
   cli::addCommand(root, eks);
   cli::addCommand(root, gke);
@@ -66,6 +67,18 @@ void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags) {
   cli::stringFlag(cmd.flags, &flags.superUserPassword, "password", 0,
                   std::string(settings::defaultSuperUserPassword), "Super-user password")
       .showDefault = false;
+}
+
+void AddAnswersFlags(cli::Command& cmd, InterviewFlags& flags) {
+  cli::stringFlag(cmd.flags, &flags.answersPath, "answers", 0, "",
+                  "Answer the questions from this YAML file of answers by key (- reads standard "
+                  "input)")
+      .pathValue = true;
+  cli::boolFlag(cmd.flags, &flags.answersTemplate, "answers-template", 0, false,
+                "Print an answers file with every question's key and default, and ask nothing");
+  cli::stringFlag(cmd.flags, &flags.saveAnswersPath, "save-answers", 0, "",
+                  "Once the document is written, save the answers given to this file")
+      .pathValue = true;
 }
 
 void hidePasswordArgument(int argc, char** argv) {

@@ -51,6 +51,11 @@ cli::Command versionCmd();
 /// (its default never shown in help).
 void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags);
 
+/// Defines on `cmd`'s local flags --answers and --save-answers (file names) bound to
+/// `flags.answersPath` and `flags.saveAnswersPath`, and the boolean --answers-template bound to
+/// `flags.answersTemplate`.
+void AddAnswersFlags(cli::Command& cmd, InterviewFlags& flags);
+
 /// Overwrites, in `argv`, the value of every --password with "x"s of the same length, so that
 /// the process list shows no password from then on. Call it once the command line has been
 /// parsed.

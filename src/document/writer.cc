@@ -334,8 +334,8 @@ bool endingSignalPending() {
 // of kilobytes at a time, so even one of millions of labels never sits in memory whole; the
 // signals held meanwhile wait for the rendering too, a fraction of a second at most.
 WriteOutcome placeDocument(int directory, const std::string& directoryPath, const std::string& name,
-                           const std::string& documentPath, const ConfigData& data,
-                           const Layout& layout) {
+                           const std::string& documentPath,
+                           const std::function<bool(int file)>& fill) {
   FileSizeSignalIgnored fileSizeSignalIgnored;
   posix::SignalsHeld held(everyEndingSignal());
   TemporaryFile file(directory);
@@ -344,9 +344,7 @@ WriteOutcome placeDocument(int directory, const std::string& directoryPath, cons
   // Created 0600, but the umask may have taken more away.
   if (fchmod(file.get(), 0600) != 0)
     return failure(WriteStep::kFile, "chmod", temporaryPath, errno);
-  if (!renderDocument(data, layout, [&file](std::string_view part) {
-        return posix::writeAll(file.get(), part);
-      })) {
+  if (!fill(file.get())) {
     return failure(WriteStep::kRender, "write", temporaryPath, errno);
   }
   if (fsync(file.get()) != 0) return failure(WriteStep::kRender, "fsync", temporaryPath, errno);
@@ -455,16 +453,13 @@ void OutputLocation::keepMadeDirectories() {
   sweeper_.reset(-1);
 }
 
-PreparedLocation prepareOutputLocation(std::string_view outputPath,
-                                       const WriteEnvironment& environment) {
-  if (needsWorkingDirectory(outputPath, environment)) {
-    return {std::nullopt, unknownWorkingDirectory(environment)};
-  }
+// The location of a file in `directory`, the absolute `absoluteOutput` naming it (or, for a
+// document, the output path its name is derived from).
+PreparedLocation prepareDirectory(std::string absoluteOutput, const std::string& directory,
+                                  const WriteEnvironment& environment) {
   OutputLocation location;
-  location.absoluteOutput_ = absolutePath(outputPath, environment.workingDirectory);
-  // The document's directory does not depend on the time its name will carry.
-  DocumentPath document = deriveDocumentPath(location.absoluteOutput_, "");
-  Walk walk = walkTo(document.directory, environment, &location.made_);
+  location.absoluteOutput_ = std::move(absoluteOutput);
+  Walk walk = walkTo(directory, environment, &location.made_);
   if (!walk.failure.ok()) return {std::nullopt, std::move(walk.failure)};
   // Read access is what fsync of the directory needs; the walk's descriptor has none.
   if (faccessat(walk.directory.get(), "", R_OK | W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
@@ -480,6 +475,17 @@ PreparedLocation prepareOutputLocation(std::string_view outputPath,
   return {std::move(location), {}};
 }
 
+PreparedLocation prepareOutputLocation(std::string_view outputPath,
+                                       const WriteEnvironment& environment) {
+  if (needsWorkingDirectory(outputPath, environment)) {
+    return {std::nullopt, unknownWorkingDirectory(environment)};
+  }
+  std::string absoluteOutput = absolutePath(outputPath, environment.workingDirectory);
+  // The document's directory does not depend on the time its name will carry.
+  std::string directory = deriveDocumentPath(absoluteOutput, "").directory;
+  return prepareDirectory(std::move(absoluteOutput), directory, environment);
+}
+
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
                              const WriteEnvironment& environment) {
   DocumentPath document =
@@ -487,7 +493,39 @@ WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocat
   data.ArchiveDirectory = document.directory;
   std::string name = document.file.substr(document.file.rfind('/') + 1);
   WriteOutcome outcome =
-      placeDocument(location.directory_.get(), location.path_, name, document.file, data, layout);
+      placeDocument(location.directory_.get(), location.path_, name, document.file, [&](int file) {
+        return renderDocument(
+            data, layout, [file](std::string_view part) { return posix::writeAll(file, part); });
+      });
+  if (outcome.ok()) location.keepMadeDirectories();
+  return outcome;
+}
+
+PreparedLocation prepareFileLocation(std::string_view filePath,
+                                     const WriteEnvironment& environment) {
+  if (needsWorkingDirectory(filePath, environment)) {
+    return {std::nullopt, unknownWorkingDirectory(environment)};
+  }
+  std::string file = absolutePath(filePath, environment.workingDirectory);
+  PreparedLocation prepared = prepareDirectory(file, parentPath(file), environment);
+  // A directory in the file's place would refuse the rename only after the interview.
+  struct stat status;
+  std::string name = file.substr(file.rfind('/') + 1);
+  if (prepared.location &&
+      (name.empty() || (fstatat(prepared.location->directory_.get(), name.c_str(), &status,
+                                AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISDIR(status.st_mode)))) {
+    return {std::nullopt, failure(WriteStep::kFile, "open", file, EISDIR)};
+  }
+  return prepared;
+}
+
+WriteOutcome writeFileBytes(OutputLocation& location, std::string_view bytes) {
+  const std::string& file = location.absoluteOutput_;
+  std::string name = file.substr(file.rfind('/') + 1);
+  WriteOutcome outcome =
+      placeDocument(location.directory_.get(), location.path_, name, file,
+                    [bytes](int descriptor) { return posix::writeAll(descriptor, bytes); });
   if (outcome.ok()) location.keepMadeDirectories();
   return outcome;
 }

@@ -345,8 +345,8 @@ void AnswerBook::answerFromFile(Console& console, const AnswerPath& path, const 
       if (shown) record.value = text();
       return;
     }
-    problems_.push_back(file_->name + ":" + std::to_string(line) + ": " + path.name() + ": " +
-                        problem);
+    problems_.push_back(escapeForTerminal(file_->name) + ":" + std::to_string(line) + ": " +
+                        path.name() + ": " + problem);
     refused = true;
   }
   if (atTerminal_) {
@@ -372,7 +372,8 @@ void AnswerBook::answerFromFile(Console& console, const AnswerPath& path, const 
     return;
   }
   if (!refused)
-    problems_.push_back(file_->name + ": " + path.name() + ": missing: " + record.prompt);
+    problems_.push_back(escapeForTerminal(file_->name) + ": " + path.name() +
+                        ": missing: " + record.prompt);
 }
 
 std::vector<std::string> AnswerBook::notAsked() const {
@@ -382,8 +383,8 @@ std::vector<std::string> AnswerBook::notAsked() const {
     bool asked = std::any_of(asked_.begin(), asked_.end(),
                              [&](const AskedQuestion& q) { return q.key == entry.key; });
     if (!asked) {
-      lines.push_back(file_->name + ":" + std::to_string(entry.line) + ": " + entry.key +
-                      ": not asked");
+      lines.push_back(escapeForTerminal(file_->name) + ":" + std::to_string(entry.line) + ": " +
+                      entry.key + ": not asked");
     }
   }
   return lines;
@@ -403,16 +404,19 @@ std::vector<AskedQuestion> templateQuestions(const std::function<void(Dialogue)>
     } nothing;
     Console console(nothing, nothing, nothing, nullptr, false);
     interview(Dialogue(console, book));
-    auto at = merged.begin();
+    // A question only this walk met goes before the next question both walks met.
+    std::vector<AskedQuestion> pending;
     for (const AskedQuestion& question : book.asked()) {
       auto known = std::find_if(merged.begin(), merged.end(),
                                 [&](const AskedQuestion& q) { return same(q, question); });
-      if (known != merged.end()) {
-        at = known + 1;
+      if (known == merged.end()) {
+        pending.push_back(question);
       } else {
-        at = merged.insert(at, question) + 1;
+        merged.insert(known, pending.begin(), pending.end());
+        pending.clear();
       }
     }
+    merged.insert(merged.end(), pending.begin(), pending.end());
   }
   return merged;
 }
@@ -466,7 +470,7 @@ std::string exposedSecret(const AnswersFile& file) {
     const Question* row = findQuestion(entry.key);
     if (row == nullptr || row->secrecy != Secrecy::kSecret) continue;
     if (entry.value.kind != AnswerNode::Kind::kScalar || entry.value.text.empty()) continue;
-    return file.name + ":" + std::to_string(entry.line) + ": " + entry.key +
+    return escapeForTerminal(file.name) + ":" + std::to_string(entry.line) + ": " + entry.key +
            ": a secret written as a plain value in a file other users can read; make the file "
            "private (chmod 600) or give it as {env: NAME} or {file: PATH}";
   }
