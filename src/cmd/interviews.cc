@@ -26,7 +26,7 @@ constexpr char kEKSAndGKELong[] =
     "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
     "different path.";
 
-using Interview = ConfigData (*)(Dialogue, const InterviewFlags&, TrustStore&);
+using Interview = ConfigData (*)(Asking, const InterviewFlags&, TrustStore&);
 
 // The answers that are secrets, once the document holds them.
 void wipeSecrets(ConfigData& data) {
@@ -51,7 +51,7 @@ void report(Console& console, const WriteOutcome& outcome) {
 std::vector<AskedQuestion> interviewQuestions(Program& program, Interview interview) {
   InterviewFlags flags = program.flags;
   flags.superUserFlag = true;
-  return templateQuestions([&](Dialogue dialogue) { interview(dialogue, flags, program.trust); });
+  return templateQuestions([&](Asking asking) { interview(asking, flags, program.trust); });
 }
 
 // Reads the answers file and refuses, before the first question, what cannot be answered from
@@ -91,9 +91,9 @@ int interviewAndWrite(Program& program, Interview interview, const Layout& layou
     // The terminal is the program's from the first question to the end of the run. Typed ahead
     // of an interview that finished, keys are the shell's; of one that did not, nobody's.
     console.holdTerminal();
-    ConfigData data = answers.book != nullptr ? interview(Dialogue(console, *answers.book),
-                                                          program.flags, program.trust)
-                                              : interview(console, program.flags, program.trust);
+    ConfigData data = answers.book != nullptr
+                          ? interview(Asking(console, *answers.book), program.flags, program.trust)
+                          : interview(console, program.flags, program.trust);
     if (answers.book != nullptr) {
       for (const std::string& line : answers.book->notAsked()) console.printError(line + "\n");
       if (!answers.book->problems().empty()) {

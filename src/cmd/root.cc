@@ -71,13 +71,12 @@ void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags) {
 
 void AddAnswersFlags(cli::Command& cmd, InterviewFlags& flags) {
   cli::stringFlag(cmd.flags, &flags.answersPath, "answers", 0, "",
-                  "Answer the questions from this YAML file of answers by key (- reads standard "
-                  "input)")
+                  "Answer by key from this YAML file (- reads standard input)")
       .pathValue = true;
   cli::boolFlag(cmd.flags, &flags.answersTemplate, "answers-template", 0, false,
-                "Print an answers file with every question's key and default, and ask nothing");
+                "Print an answers file of every question, and ask nothing");
   cli::stringFlag(cmd.flags, &flags.saveAnswersPath, "save-answers", 0, "",
-                  "Once the document is written, save the answers given to this file")
+                  "Save the answers to this file once the document is written")
       .pathValue = true;
 }
 

@@ -390,7 +390,7 @@ std::vector<std::string> AnswerBook::notAsked() const {
   return lines;
 }
 
-std::vector<AskedQuestion> templateQuestions(const std::function<void(Dialogue)>& interview) {
+std::vector<AskedQuestion> templateQuestions(const std::function<void(Asking)>& interview) {
   std::vector<AskedQuestion> merged;
   auto same = [](const AskedQuestion& a, const AskedQuestion& b) {
     return a.key == b.key && a.item == b.item && a.field == b.field;
@@ -403,7 +403,7 @@ std::vector<AskedQuestion> templateQuestions(const std::function<void(Dialogue)>
       void write(std::string_view) override {}
     } nothing;
     Console console(nothing, nothing, nothing, nullptr, false);
-    interview(Dialogue(console, book));
+    interview(Asking(console, book));
     // A question only this walk met goes before the next question both walks met.
     std::vector<AskedQuestion> pending;
     for (const AskedQuestion& question : book.asked()) {

@@ -116,25 +116,25 @@ std::string answerText(const std::vector<std::string>& answer);
 
 /// The console an interview asks on, and the book that answers by key, if any. Made from a
 /// console alone it asks as the prompt routines always have.
-struct Dialogue {
+struct Asking {
   /// Asks on `console` alone.
-  Dialogue(Console& console) : console(console) {}
+  Asking(Console& console) : console(console) {}
   /// Asks through `book`.
-  Dialogue(Console& console, AnswerBook& book) : console(console), book(&book) {}
+  Asking(Console& console, AnswerBook& book) : console(console), book(&book) {}
 
   Console& console;
   AnswerBook* book = nullptr;
 };
 
-/// Asks the question at `path` with `routine(console)`, through the dialogue's book if it has
+/// Asks the question at `path` with `routine(console)`, through `asking.book` if it has
 /// one; returns the answer (a default-made one when an answers file leaves it unanswered).
 template <typename Routine>
-auto ask(Dialogue dialogue, const AnswerPath& path, Routine&& routine) {
+auto ask(Asking asking, const AnswerPath& path, Routine&& routine) {
   using Result = std::invoke_result_t<Routine&, Console&>;
-  if (dialogue.book == nullptr) return routine(dialogue.console);
+  if (asking.book == nullptr) return routine(asking.console);
   Result result{};
-  dialogue.book->answer(
-      dialogue.console, path, [&](Console& console) { result = routine(console); },
+  asking.book->answer(
+      asking.console, path, [&](Console& console) { result = routine(console); },
       [&] { return answerText(result); });
   return result;
 }
@@ -142,15 +142,15 @@ auto ask(Dialogue dialogue, const AnswerPath& path, Routine&& routine) {
 /// Asks the question at `path` with the prompt routine `routine` and its arguments after the
 /// console.
 template <typename Result, typename... Parameters, typename... Arguments>
-Result ask(Dialogue dialogue, const AnswerPath& path, Result (*routine)(Console&, Parameters...),
+Result ask(Asking asking, const AnswerPath& path, Result (*routine)(Console&, Parameters...),
            Arguments&&... arguments) {
-  return ask(dialogue, path, [&](Console& console) { return routine(console, arguments...); });
+  return ask(asking, path, [&](Console& console) { return routine(console, arguments...); });
 }
 
 /// The interviews' questions in the order a template lists them, each with its default: the walks
 /// of forTemplate merged (the alternate walk's questions placed after those they follow).
-/// `interview` runs the interview once on the dialogue it is given.
-std::vector<AskedQuestion> templateQuestions(const std::function<void(Dialogue)>& interview);
+/// `interview` runs the interview once with the Asking it is given.
+std::vector<AskedQuestion> templateQuestions(const std::function<void(Asking)>& interview);
 
 /// Before the first question: "FILE:LINE: KEY: unknown key", with "; did you mean NAME?" for each
 /// key of `known` the command-name suggestion rule offers, for every key of `file` that no

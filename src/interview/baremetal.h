@@ -6,6 +6,6 @@
 #include "interview/flags.h"
 #include "pki/trust_store.h"
 
-/// Asks the air-gapped questions on the dialogue and returns the filled record, with the defaults
+/// Asks the air-gapped questions through `asking` and returns the filled record, with the defaults
 /// of the blocks the operator declined. Touches no file. Lets InputEnded through.
-ConfigData askBaremetal(Dialogue dialogue, const InterviewFlags& flags, TrustStore& trust);
+ConfigData askBaremetal(Asking asking, const InterviewFlags& flags, TrustStore& trust);

@@ -12,9 +12,9 @@ namespace {
 
 // The operator's choice between certificates held in ACM and own certificates decides both who
 // generates the controller's certificate and whether an external load balancer terminates TLS.
-void askCertificates(Dialogue dialogue, TrustStore& trust, ConfigData& data) {
-  Console& console = dialogue.console;
-  askHasCertificates(dialogue, data);
+void askCertificates(Asking asking, TrustStore& trust, ConfigData& data) {
+  Console& console = asking.console;
+  askHasCertificates(asking, data);
   // Unless own certificates are given, the certificate and key stay empty, as the record was
   // made; so does the ACM ARN unless ACM is chosen.
   if (!data.CertsEnable) {
@@ -23,113 +23,113 @@ void askCertificates(Dialogue dialogue, TrustStore& trust, ConfigData& data) {
     return;
   }
   data.Certificates =
-      ask(dialogue, {keys::kAwsAcm}, promptBool, " Are you using AWS ACM for SSL certificates ",
+      ask(asking, {keys::kAwsAcm}, promptBool, " Are you using AWS ACM for SSL certificates ",
           docLink("#ssl-certificates"));
   console.blank();
   if (data.Certificates) {
     data.GenerateSelfSignedCerts = true;
     data.ACMArn =
-        ask(dialogue, {keys::kAcmArn}, promptACMARN,
+        ask(asking, {keys::kAcmArn}, promptACMARN,
             " Provide the ACM ARN for the provided FQDN : ", docLink("#ssl-certificates"));
     console.blank();
     data.ExternalLB = true;
   } else {
     data.GenerateSelfSignedCerts = false;
-    askOwnCertificate(dialogue, trust, data);
+    askOwnCertificate(asking, trust, data);
     data.ExternalLB = false;
   }
 }
 
-void askServices(Dialogue dialogue, ConfigData& data) {
-  Console& console = dialogue.console;
+void askServices(Asking asking, ConfigData& data) {
+  Console& console = asking.console;
   data.OpensearchEnabled =
-      ask(dialogue, {keys::kOpenSearch}, promptBool,
+      ask(asking, {keys::kOpenSearch}, promptBool,
           "Would you like to configure AWS OpenSearch : ", docLink("#enable-opensearch"));
   console.blank();
   if (data.OpensearchEnabled) {
     data.OpensearchEndpoint =
-        ask(dialogue, {keys::kOpenSearchEndpoint}, promptOpenSearchEndpoint,
+        ask(asking, {keys::kOpenSearchEndpoint}, promptOpenSearchEndpoint,
             " Provide the OpenSearch endpoint : ", docLink("#opensearch-domain-endpoint"));
     console.blank();
     data.OpensearchUserName =
-        ask(dialogue, {keys::kOpenSearchUserName}, promptNonEmpty,
+        ask(asking, {keys::kOpenSearchUserName}, promptNonEmpty,
             " Provide the OpenSearch user name : ", docLink("#opensearch-username"));
     console.blank();
-    data.OpensearchUserPassword = ask(dialogue, {keys::kOpenSearchPassword}, promptPassword,
+    data.OpensearchUserPassword = ask(asking, {keys::kOpenSearchPassword}, promptPassword,
                                       " Provide the OpenSearch password : ");
     console.blank();
-    data.OpensearchRegion = ask(dialogue, {keys::kOpenSearchRegion}, promptNonEmpty,
+    data.OpensearchRegion = ask(asking, {keys::kOpenSearchRegion}, promptNonEmpty,
                                 " Provide the OpenSearch region : ", docLink("#opensearch-region"));
     console.blank();
   }
 
-  data.DNSEnabled = ask(dialogue, {keys::kExternalDns}, promptBool,
+  data.DNSEnabled = ask(asking, {keys::kExternalDns}, promptBool,
                         "Would you like to configure the external DNS(Route53) ", "");
   console.blank();
   if (data.DNSEnabled) {
     data.DNSRoleArn =
-        ask(dialogue, {keys::kDnsRoleArn}, promptIAMRoleARN, " Provide DNS IAM role arn : ", "");
+        ask(asking, {keys::kDnsRoleArn}, promptIAMRoleARN, " Provide DNS IAM role arn : ", "");
     console.blank();
     data.HostedZoneID =
-        ask(dialogue, {keys::kHostedZoneId}, promptNonEmpty, " Provide the hosted zone ID : ", "");
+        ask(asking, {keys::kHostedZoneId}, promptNonEmpty, " Provide the hosted zone ID : ", "");
     console.blank();
   }
 
-  data.KarepnterEnabled = ask(dialogue, {keys::kKarpenter}, promptBool,
+  data.KarepnterEnabled = ask(asking, {keys::kKarpenter}, promptBool,
                               "Would you like to configure karpenter service for the controller ",
                               docLink("#enable-karpenter"));
   console.blank();
   if (data.KarepnterEnabled) {
     data.KarepnterRoleARN =
-        ask(dialogue, {keys::kKarpenterRoleArn}, promptIAMRoleARN,
+        ask(asking, {keys::kKarpenterRoleArn}, promptIAMRoleARN,
             " Provide the karpenter role arn : ", docLink("#karpenter-role-arn"));
     console.blank();
     data.ClusterEndpoint =
-        ask(dialogue, {keys::kEksClusterEndpoint}, promptClusterEndpoint,
+        ask(asking, {keys::kEksClusterEndpoint}, promptClusterEndpoint,
             " Provide the EKS cluster endpoint : ", docLink("#eks-cluster-endpoint"));
     console.blank();
   }
 }
 
-void askEAASAndAMP(Dialogue dialogue, ConfigData& data) {
-  Console& console = dialogue.console;
-  data.EAASEnabled = ask(dialogue, {keys::kEaas}, promptBool,
+void askEAASAndAMP(Asking asking, ConfigData& data) {
+  Console& console = asking.console;
+  data.EAASEnabled = ask(asking, {keys::kEaas}, promptBool,
                          "Would you like to configure EAAS service : ", docLink("#eaas-enable"));
   console.blank();
   if (data.EAASEnabled) {
     data.EAASBucketName =
-        ask(dialogue, {keys::kEaasBucket}, promptNonEmpty,
+        ask(asking, {keys::kEaasBucket}, promptNonEmpty,
             "Provide the s3 bucket name to save activity logs of EAAS service : ", "");
     console.blank();
-    data.EAASBucketRegion = ask(dialogue, {keys::kEaasBucketRegion}, promptNonEmpty,
+    data.EAASBucketRegion = ask(asking, {keys::kEaasBucketRegion}, promptNonEmpty,
                                 "Provide the EAAS bucket region : ", docLink("#s3-bucket-region"));
     console.blank();
-    data.EAASRoleARN = ask(dialogue, {keys::kEaasRoleArn}, promptNonEmpty,
+    data.EAASRoleARN = ask(asking, {keys::kEaasRoleArn}, promptNonEmpty,
                            "Provide the EAAS role arn : ", docLink("#role-arn"));
     console.blank();
   }
 
   // sic: intended
   data.AMPEnabled =
-      ask(dialogue, {keys::kAmp}, promptBool,
+      ask(asking, {keys::kAmp}, promptBool,
           "Would you like to configure Amazon Managed Prometheus for the controller ",
           docLink("#enable-amazon-managed-prometheus-amp", "Visit [", "] for more info"));
   console.blank();
   if (data.AMPEnabled) {
     data.AMPWorkSpaceID =
-        ask(dialogue, {keys::kAmpWorkspaceId}, promptNonEmpty,
+        ask(asking, {keys::kAmpWorkspaceId}, promptNonEmpty,
             " Provide the AMP workspace ID (e.g., ws-h046j0s0-ui39-4bsc-90fu-012dfabb2y0e) : ",
             docLink("#amp-workspace-id"));
     console.blank();
     data.IngestRoleArn =
-        ask(dialogue, {keys::kAmpIngestRoleArn}, promptIAMRoleARN,
+        ask(asking, {keys::kAmpIngestRoleArn}, promptIAMRoleARN,
             " Provide the ingest role arn for AMP : ", docLink("#amp-ingest-role-arn"));
     console.blank();
     data.QueryRoleArn =
-        ask(dialogue, {keys::kAmpQueryRoleArn}, promptIAMRoleARN,
+        ask(asking, {keys::kAmpQueryRoleArn}, promptIAMRoleARN,
             " Provide the query role arn for AMP : ", docLink("#amp-query-role-arn"));
     console.blank();
-    data.AMPRegion = ask(dialogue, {keys::kAmpRegion}, promptNonEmpty,
+    data.AMPRegion = ask(asking, {keys::kAmpRegion}, promptNonEmpty,
                          " Provide the AMP region : ", docLink("#prometheus-region"));
     console.blank();
   }
@@ -146,45 +146,45 @@ std::string joinWithBlanks(const std::vector<std::string>& words) {
 
 }  // namespace
 
-ConfigData askEKS(Dialogue dialogue, const InterviewFlags& flags, TrustStore& trust) {
-  Console& console = dialogue.console;
+ConfigData askEKS(Asking asking, const InterviewFlags& flags, TrustStore& trust) {
+  Console& console = asking.console;
   ConfigData data;
-  askOpening(dialogue, flags, data);
-  data.EFSFilesystemID = ask(dialogue, {keys::kEfsFilesystemId}, promptEFSFileSystemID,
+  askOpening(asking, flags, data);
+  data.EFSFilesystemID = ask(asking, {keys::kEfsFilesystemId}, promptEFSFileSystemID,
                              "Provide the EFS filesystem id ", docLink("#file-system-id"));
   console.blank();
-  data.EFSRoleARN = ask(dialogue, {keys::kEfsRoleArn}, promptIAMRoleARN,
+  data.EFSRoleARN = ask(asking, {keys::kEfsRoleArn}, promptIAMRoleARN,
                         "Provide the EFS role arn : ", docLink("#efs-role-arn"));
   console.blank();
   data.ClusterName =
-      ask(dialogue, {keys::kEksClusterName}, promptNonEmpty, "Provide the EKS cluster name : ", "");
+      ask(asking, {keys::kEksClusterName}, promptNonEmpty, "Provide the EKS cluster name : ", "");
   console.blank();
   data.LBControllerRoleARN =
-      ask(dialogue, {keys::kLoadBalancerRoleArn}, promptIAMRoleARN,
+      ask(asking, {keys::kLoadBalancerRoleArn}, promptIAMRoleARN,
           "Provide the load balancer IAM role arn : ", docLink("#load-balancer-role-arn"));
   console.blank();
   std::vector<std::string> subnets =
-      ask(dialogue, {keys::kLoadBalancerSubnetIds}, promptMultipleValues,
+      ask(asking, {keys::kLoadBalancerSubnetIds}, promptMultipleValues,
           "Provide the subnet ID's for the load balancer to create : ",
           docLink("#load-balancer-subnets"));
   console.blank();
   data.LBSubnetIDS = joinWithBlanks(subnets);
 
-  if (!askAdvancedConfig(dialogue, Platform::kEKS, data)) return data;
+  if (!askAdvancedConfig(asking, Platform::kEKS, data)) return data;
 
-  askHAAndSize(dialogue, Platform::kEKS, data);
-  askCustomRegistry(dialogue, Platform::kEKS, data);
-  askExternalDatabase(dialogue, Platform::kEKS, data);
-  askCertificates(dialogue, trust, data);
-  askServices(dialogue, data);
-  askIrsa(dialogue, Platform::kEKS, data);
+  askHAAndSize(asking, Platform::kEKS, data);
+  askCustomRegistry(asking, Platform::kEKS, data);
+  askExternalDatabase(asking, Platform::kEKS, data);
+  askCertificates(asking, trust, data);
+  askServices(asking, data);
+  askIrsa(asking, Platform::kEKS, data);
 
-  if (askMoreAdvancedConfig(dialogue, data)) {
-    askBackupRestore(dialogue, Platform::kEKS, data);
-    askTsdbBackup(dialogue, Platform::kEKS, data);
-    askNamespaceLabels(dialogue, data);
-    askPodTolerations(dialogue, Platform::kEKS, data);
-    askEAASAndAMP(dialogue, data);
+  if (askMoreAdvancedConfig(asking, data)) {
+    askBackupRestore(asking, Platform::kEKS, data);
+    askTsdbBackup(asking, Platform::kEKS, data);
+    askNamespaceLabels(asking, data);
+    askPodTolerations(asking, Platform::kEKS, data);
+    askEAASAndAMP(asking, data);
   }
   return data;
 }

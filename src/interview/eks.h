@@ -6,6 +6,6 @@
 #include "interview/flags.h"
 #include "pki/trust_store.h"
 
-/// Asks the EKS questions on the dialogue and returns the filled record, with the defaults of the
+/// Asks the EKS questions through `asking` and returns the filled record, with the defaults of the
 /// blocks the operator declined. Touches no file. Lets InputEnded through.
-ConfigData askEKS(Dialogue dialogue, const InterviewFlags& flags, TrustStore& trust);
+ConfigData askEKS(Asking asking, const InterviewFlags& flags, TrustStore& trust);

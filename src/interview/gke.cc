@@ -5,31 +5,31 @@
 #include "prompts/pattern_prompts.h"
 #include "prompts/prompts.h"
 
-ConfigData askGKE(Dialogue dialogue, const InterviewFlags& flags, TrustStore& trust) {
-  Console& console = dialogue.console;
+ConfigData askGKE(Asking asking, const InterviewFlags& flags, TrustStore& trust) {
+  Console& console = asking.console;
   ConfigData data;
-  askOpening(dialogue, flags, data);
-  data.NFSServerAddress = ask(dialogue, {keys::kNfsServerAddress}, promptIP,
+  askOpening(asking, flags, data);
+  data.NFSServerAddress = ask(asking, {keys::kNfsServerAddress}, promptIP,
                               "Provide the Filestore NFS IP address : ", docLink("#nfs-server"));
   console.blank();
 
-  if (!askAdvancedConfig(dialogue, Platform::kGKE, data)) return data;
+  if (!askAdvancedConfig(asking, Platform::kGKE, data)) return data;
 
-  askHAAndSize(dialogue, Platform::kGKE, data);
-  askCustomRegistry(dialogue, Platform::kGKE, data);
-  askExternalDatabase(dialogue, Platform::kGKE, data);
+  askHAAndSize(asking, Platform::kGKE, data);
+  askCustomRegistry(asking, Platform::kGKE, data);
+  askExternalDatabase(asking, Platform::kGKE, data);
 
   // No GKE path puts TLS on an external load balancer: ExternalLB stays false as the record was
   // made, whether the certificates are the operator's own or self-signed.
-  data.GenerateSelfSignedCerts = !askHasCertificates(dialogue, data);
-  if (data.CertsEnable) askOwnCertificate(dialogue, trust, data);
-  askIrsa(dialogue, Platform::kGKE, data);
+  data.GenerateSelfSignedCerts = !askHasCertificates(asking, data);
+  if (data.CertsEnable) askOwnCertificate(asking, trust, data);
+  askIrsa(asking, Platform::kGKE, data);
 
-  if (askMoreAdvancedConfig(dialogue, data)) {
-    askBackupRestore(dialogue, Platform::kGKE, data);
-    askTsdbBackup(dialogue, Platform::kGKE, data);
-    askNamespaceLabels(dialogue, data);
-    askPodTolerations(dialogue, Platform::kGKE, data);
+  if (askMoreAdvancedConfig(asking, data)) {
+    askBackupRestore(asking, Platform::kGKE, data);
+    askTsdbBackup(asking, Platform::kGKE, data);
+    askNamespaceLabels(asking, data);
+    askPodTolerations(asking, Platform::kGKE, data);
   }
   return data;
 }

@@ -6,6 +6,6 @@
 #include "interview/flags.h"
 #include "pki/trust_store.h"
 
-/// Asks the GKE questions on the dialogue and returns the filled record, with the defaults of the
+/// Asks the GKE questions through `asking` and returns the filled record, with the defaults of the
 /// blocks the operator declined. Touches no file. Lets InputEnded through.
-ConfigData askGKE(Dialogue dialogue, const InterviewFlags& flags, TrustStore& trust);
+ConfigData askGKE(Asking asking, const InterviewFlags& flags, TrustStore& trust);

@@ -141,15 +141,15 @@ std::string sizeLetter(std::string_view answer) {
 // promptIntWithDefault hands back any integer; a count sizes nothing, but a negative one has no
 // meaning, so it is refused and the question asked again. The refusal belongs to the question,
 // as a prompt routine's own refusals do, so the spacing line follows only the accepted count.
-int64_t askCount(Dialogue dialogue, std::string_view key, std::string_view message) {
-  int64_t count = ask(dialogue, {key}, [&](Console& console) {
+int64_t askCount(Asking asking, std::string_view key, std::string_view message) {
+  int64_t count = ask(asking, {key}, [&](Console& console) {
     for (;;) {
       int64_t count = promptIntWithDefault(console, message, 1);
       if (count >= 0) return count;
       console.redLine("The number cannot be negative.");
     }
   });
-  dialogue.console.blank();
+  asking.console.blank();
   return count;
 }
 
@@ -173,17 +173,17 @@ std::string docLink(std::string_view anchor, std::string_view opening, std::stri
   return link;
 }
 
-void askOpening(Dialogue dialogue, const InterviewFlags& flags, ConfigData& data) {
-  Console& console = dialogue.console;
-  data.StarDomain = ask(dialogue, {keys::kFqdn}, promptFQDN,
+void askOpening(Asking asking, const InterviewFlags& flags, ConfigData& data) {
+  Console& console = asking.console;
+  data.StarDomain = ask(asking, {keys::kFqdn}, promptFQDN,
                         "Provide a fully qualified domain name (FQDN) for the controller : ",
                         docLink("#fully-qualified-domain-name-fqdn"));
   console.blank();
   if (flags.superUserFlag) {
-    data.SuperUserName = ask(dialogue, {keys::kSuperUserName}, promptEmail,
+    data.SuperUserName = ask(asking, {keys::kSuperUserName}, promptEmail,
                              "Provide the ops console user name : ", "");
     console.blank();
-    data.SuperUserPassword = ask(dialogue, {keys::kSuperUserPassword}, promptPassword,
+    data.SuperUserPassword = ask(asking, {keys::kSuperUserPassword}, promptPassword,
                                  "Provide the ops console user password : ");
     console.blank();
   } else {
@@ -192,32 +192,32 @@ void askOpening(Dialogue dialogue, const InterviewFlags& flags, ConfigData& data
   }
 }
 
-bool askAdvancedConfig(Dialogue dialogue, Platform platform, ConfigData& data) {
+bool askAdvancedConfig(Asking asking, Platform platform, ConfigData& data) {
   const PlatformTexts& texts = textsFor(platform);
   data.advancedConfigEnabled =
-      ask(dialogue, {keys::kAdvancedConfiguration}, promptBool,
+      ask(asking, {keys::kAdvancedConfiguration}, promptBool,
           "Would you like to enable advanced configuration ", docLink(texts.advancedAnchor));
-  dialogue.console.blank();
+  asking.console.blank();
   if (!data.advancedConfigEnabled) applyDeclinedDefaults(data, texts.declinedHA);
   return data.advancedConfigEnabled;
 }
 
-bool askMoreAdvancedConfig(Dialogue dialogue, ConfigData& data) {
-  data.MoreadvancedConfigEnabled = ask(dialogue, {keys::kMoreAdvancedConfiguration}, promptBool,
+bool askMoreAdvancedConfig(Asking asking, ConfigData& data) {
+  data.MoreadvancedConfigEnabled = ask(asking, {keys::kMoreAdvancedConfiguration}, promptBool,
                                        "Would you like to enable More advanced configuration ",
                                        docLink("#more-advanced-configurations"));
-  dialogue.console.blank();
+  asking.console.blank();
   return data.MoreadvancedConfigEnabled;
 }
 
-void askHAAndSize(Dialogue dialogue, Platform platform, ConfigData& data) {
-  Console& console = dialogue.console;
+void askHAAndSize(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   const PlatformTexts& texts = textsFor(platform);
-  data.HA = ask(dialogue, {keys::kHighAvailability}, promptBool,
+  data.HA = ask(asking, {keys::kHighAvailability}, promptBool,
                 "Do you want to create a High-Availability (HA) controller? ",
                 docLink("#high-availability-ha-controller"));
   if (!texts.blanksInsideSizeLoop) console.blank();
-  data.Size = ask(dialogue, {keys::kControllerSize}, [&](Console& console) {
+  data.Size = ask(asking, {keys::kControllerSize}, [&](Console& console) {
     for (;;) {
       if (texts.blanksInsideSizeLoop) console.blank();
       std::string size =
@@ -232,14 +232,14 @@ void askHAAndSize(Dialogue dialogue, Platform platform, ConfigData& data) {
   if (!texts.blanksInsideSizeLoop) console.blank();
 }
 
-void askCustomRegistry(Dialogue dialogue, Platform platform, ConfigData& data) {
-  Console& console = dialogue.console;
+void askCustomRegistry(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   data.CustomRegistryEnabled =
-      ask(dialogue, {keys::kCustomRegistry}, promptBool,
+      ask(asking, {keys::kCustomRegistry}, promptBool,
           "Would you like to configure controller with custom registry ", docLink("#enabled"));
   console.blank();
   if (!data.CustomRegistryEnabled) return;
-  data.RegistryType = ask(dialogue, {keys::kRegistryType}, [&](Console& console) {
+  data.RegistryType = ask(asking, {keys::kRegistryType}, [&](Console& console) {
     for (;;) {
       // Stored lower-cased: the type is one of two ASCII words.
       std::string type = lowerAscii(promptNonEmpty(
@@ -251,182 +251,182 @@ void askCustomRegistry(Dialogue dialogue, Platform platform, ConfigData& data) {
     }
   });
   if (data.RegistryType == "ecr") {
-    data.ECREndpoint = ask(dialogue, {keys::kEcrEndpoint}, promptECREndpoint,
+    data.ECREndpoint = ask(asking, {keys::kEcrEndpoint}, promptECREndpoint,
                            "  Provide AWS ECR endpoint : ", docLink("#registry-endpoint"));
     console.blank();
     data.ECRroleArn =
-        ask(dialogue, {keys::kEcrRoleArn}, promptIAMRoleARN, "  Provide ECR IRSA role arn : ", "");
+        ask(asking, {keys::kEcrRoleArn}, promptIAMRoleARN, "  Provide ECR IRSA role arn : ", "");
     console.blank();
     data.ECRRegion =
-        ask(dialogue, {keys::kEcrRegion}, promptNonEmpty, "  Provide AWS ECR region : ", "");
+        ask(asking, {keys::kEcrRegion}, promptNonEmpty, "  Provide AWS ECR region : ", "");
     console.blank();
   } else if (data.RegistryType == "jfrog") {
-    data.JfrogEndpoint = ask(dialogue, {keys::kJfrogEndpoint}, promptNonEmpty,
+    data.JfrogEndpoint = ask(asking, {keys::kJfrogEndpoint}, promptNonEmpty,
                              "  Provide JFrog endpoint : ", docLink("#registry-endpoint"));
     console.blank();
-    data.JfrogUserName = ask(dialogue, {keys::kJfrogUserName}, promptNonEmpty,
+    data.JfrogUserName = ask(asking, {keys::kJfrogUserName}, promptNonEmpty,
                              "  Provide JFrog user name : ", docLink("#registry-username"));
     console.blank();
     data.JfrogUserPassword =
-        ask(dialogue, {keys::kJfrogPassword}, promptPassword, "  Provide JFrog user password : ");
+        ask(asking, {keys::kJfrogPassword}, promptPassword, "  Provide JFrog user password : ");
     console.blank();
   }
 }
 
-void askExternalDatabase(Dialogue dialogue, Platform platform, ConfigData& data) {
-  Console& console = dialogue.console;
+void askExternalDatabase(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   const PlatformTexts& texts = textsFor(platform);
-  data.ExternalDatabseEnabled = ask(dialogue, {keys::kExternalDatabase}, promptBool,
+  data.ExternalDatabseEnabled = ask(asking, {keys::kExternalDatabase}, promptBool,
                                     texts.databasePrompt, docLink("#enable-external-database"));
   console.blank();
   if (!data.ExternalDatabseEnabled) return;
   // RDS is reached by its host name (or an address); Cloud SQL by its private address only.
   if (platform == Platform::kGKE) {
-    data.DatabaseEndpoint = ask(dialogue, {keys::kDatabaseIpAddress}, promptIP,
+    data.DatabaseEndpoint = ask(asking, {keys::kDatabaseIpAddress}, promptIP,
                                 texts.databaseHostPrompt, docLink("#database-host"));
   } else {
-    data.DatabaseEndpoint = ask(dialogue, {keys::kDatabaseEndpoint}, promptdatabaseEndpoint,
+    data.DatabaseEndpoint = ask(asking, {keys::kDatabaseEndpoint}, promptdatabaseEndpoint,
                                 texts.databaseHostPrompt, docLink("#database-host"));
   }
   console.blank();
 }
 
-bool askHasCertificates(Dialogue dialogue, ConfigData& data) {
+bool askHasCertificates(Asking asking, ConfigData& data) {
   data.CertsEnable =
-      ask(dialogue, {keys::kSslCertificates}, promptBool,
+      ask(asking, {keys::kSslCertificates}, promptBool,
           "Do you have SSL certificates for the provided fully qualified domain name (FQDN) ",
           docLink("#ssl-certificates-configuration"));
-  dialogue.console.blank();
+  asking.console.blank();
   return data.CertsEnable;
 }
 
-void askOwnCertificate(Dialogue dialogue, TrustStore& trust, ConfigData& data) {
-  Console& console = dialogue.console;
+void askOwnCertificate(Asking asking, TrustStore& trust, ConfigData& data) {
+  Console& console = asking.console;
   data.ConsoleCertificate =
-      ask(dialogue, {keys::kCertificate}, promptBase64Cert,
+      ask(asking, {keys::kCertificate}, promptBase64Cert,
           "Provide the base64 encoded FQDN certificate: ", data.StarDomain, trust);
   console.blank();
-  data.ConsoleKey = ask(dialogue, {keys::kPrivateKey}, promptBase64Key,
+  data.ConsoleKey = ask(asking, {keys::kPrivateKey}, promptBase64Key,
                         "Provide the base64 encoded FQDN private key: ");
   console.blank();
 }
 
-void askIrsa(Dialogue dialogue, Platform platform, ConfigData& data) {
-  Console& console = dialogue.console;
-  data.IrsaRoleEnabled = ask(dialogue, {keys::kIrsa}, promptBool,
+void askIrsa(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
+  data.IrsaRoleEnabled = ask(asking, {keys::kIrsa}, promptBool,
                              "Configure IRSA role to provision clusters ", docLink("#enable-irsa"));
   console.blank();
   if (!data.IrsaRoleEnabled) return;
   if (platform == Platform::kGKE) {
-    data.IrsaRoleArn = ask(dialogue, {keys::kIrsaServiceAccount}, promptGKEServiceAccount,
+    data.IrsaRoleArn = ask(asking, {keys::kIrsaServiceAccount}, promptGKEServiceAccount,
                            " Provide the IRSA service account arn : ", docLink("#irsa-role-arn"));
   } else {
-    data.IrsaRoleArn = ask(dialogue, {keys::kIrsaRoleArn}, promptIAMRoleARN,
+    data.IrsaRoleArn = ask(asking, {keys::kIrsaRoleArn}, promptIAMRoleARN,
                            " Provide the IRSA role arn : ", docLink("#irsa-role-arn"));
   }
   console.blank();
 }
 
-void askBackupRestore(Dialogue dialogue, Platform platform, ConfigData& data) {
-  Console& console = dialogue.console;
+void askBackupRestore(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   const PlatformTexts& texts = textsFor(platform);
-  data.BackupRestoreEnabled = ask(dialogue, {keys::kBackupRestore}, promptBool,
+  data.BackupRestoreEnabled = ask(asking, {keys::kBackupRestore}, promptBool,
                                   texts.backupEnablePrompt, docLink(texts.backupEnableAnchor));
   console.blank();
   if (!data.BackupRestoreEnabled) return;
   data.Restore =
-      ask(dialogue, {keys::kRestore}, promptBool, texts.restorePrompt, docLink("#enable-restore"));
+      ask(asking, {keys::kRestore}, promptBool, texts.restorePrompt, docLink("#enable-restore"));
   console.blank();
   if (data.Restore) {
     data.RestoreFolderName =
-        ask(dialogue, {keys::kRestoreBackupName}, promptNonEmpty, texts.backupNamePrompt,
+        ask(asking, {keys::kRestoreBackupName}, promptNonEmpty, texts.backupNamePrompt,
             docLink("#restore-folder-name", "Visit [", "] for mmore info."));  // sic: intended
     console.blank();
   }
-  data.BucketName = ask(dialogue, {keys::kBackupBucket}, promptNonEmpty, texts.backupBucketPrompt,
+  data.BucketName = ask(asking, {keys::kBackupBucket}, promptNonEmpty, texts.backupBucketPrompt,
                         docLink("#storage-container-for-backup"));
   console.blank();
-  data.Region = ask(dialogue, {keys::kBackupRegion}, promptNonEmpty,
+  data.Region = ask(asking, {keys::kBackupRegion}, promptNonEmpty,
                     " Provide the backup bucket region : ", docLink("#backup-region"));
   console.blank();
   if (platform == Platform::kEKS) {
     data.BackupRoleARN =
-        ask(dialogue, {keys::kBackupRoleArn}, promptIAMRoleARN,
+        ask(asking, {keys::kBackupRoleArn}, promptIAMRoleARN,
             " Provide the backup IAM role arn : ", docLink("#backup-iam-role-arn"));
     console.blank();
   } else if (platform == Platform::kGKE) {
     data.BackupRoleARN =
-        ask(dialogue, {keys::kBackupServiceAccount}, promptGKEServiceAccount,
+        ask(asking, {keys::kBackupServiceAccount}, promptGKEServiceAccount,
             " Provide the backup service account arn : ", docLink("#backup-iam-role-arn"));
     console.blank();
   }
 }
 
-void askTsdbBackup(Dialogue dialogue, Platform platform, ConfigData& data) {
-  Console& console = dialogue.console;
+void askTsdbBackup(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   data.TsdbBackupEnabled =
-      ask(dialogue, {keys::kTsdbBackup}, promptBool, "Would you like to configure the TSDB backup ",
+      ask(asking, {keys::kTsdbBackup}, promptBool, "Would you like to configure the TSDB backup ",
           docLink("#enable-tsdb-backup", "Vsit ["));  // sic: intended
   console.blank();
   if (!data.TsdbBackupEnabled) return;
   if (platform == Platform::kGKE) {
-    data.GkeStorageAccountKey = ask(dialogue, {keys::kStorageAccountKey}, promptSecret,
+    data.GkeStorageAccountKey = ask(asking, {keys::kStorageAccountKey}, promptSecret,
                                     " Provide the storage account key : ", "");
     console.blank();
   }
   data.TsdbBackupBucket =
-      ask(dialogue, {keys::kTsdbBackupBucket}, promptNonEmpty,
+      ask(asking, {keys::kTsdbBackupBucket}, promptNonEmpty,
           " Provide the TSDB backup bucket name : ", docLink("#storage-container-for-backup_1"));
   console.blank();
   data.TsdbBackupBucketRegion =
-      ask(dialogue, {keys::kTsdbBackupRegion}, promptNonEmpty,
+      ask(asking, {keys::kTsdbBackupRegion}, promptNonEmpty,
           " Provide the TSDB backup bucket region : ", docLink("#backup-region_1"));
   console.blank();
-  data.TsdbBackupRoleARN = ask(dialogue, {keys::kTsdbBackupRoleArn}, promptIAMRoleARN,
+  data.TsdbBackupRoleARN = ask(asking, {keys::kTsdbBackupRoleArn}, promptIAMRoleARN,
                                " Provide the TSDB backup role arn : ", docLink("#backup-role-arn"));
   console.blank();
 }
 
-void askNamespaceLabels(Dialogue dialogue, ConfigData& data) {
-  Console& console = dialogue.console;
+void askNamespaceLabels(Asking asking, ConfigData& data) {
+  Console& console = asking.console;
   data.NamespaceLabelsEnabled =
-      ask(dialogue, {keys::kEnableNamespaceLabels}, promptBool,
+      ask(asking, {keys::kEnableNamespaceLabels}, promptBool,
           "Would you like to configure namespace labels : ", docLink("#enable-namespace-labels"));
   console.blank();
   if (!data.NamespaceLabelsEnabled) return;
-  int64_t count = askCount(dialogue, keys::kNamespaceLabels,
-                           " How many namespace labels do you want to add : ");
+  int64_t count =
+      askCount(asking, keys::kNamespaceLabels, " How many namespace labels do you want to add : ");
   for (int64_t i = 1; i <= count; ++i) {
     console.print("Namespace Label " + std::to_string(i) + ":\n");
     const int item = static_cast<int>(std::min<int64_t>(i, INT32_MAX));
     NamespaceLabel label;
-    label.Key = ask(dialogue, {keys::kNamespaceLabels, item, "key"}, promptNonEmpty,
+    label.Key = ask(asking, {keys::kNamespaceLabels, item, "key"}, promptNonEmpty,
                     "  Provide the namespace label key : ", docLink("#label-key"));
-    label.Value = ask(dialogue, {keys::kNamespaceLabels, item, "value"}, promptNonEmpty,
+    label.Value = ask(asking, {keys::kNamespaceLabels, item, "value"}, promptNonEmpty,
                       "  Provide the namespace label value : ", docLink("#label-value"));
     data.NamespaceLabels.push_back(std::move(label));
     console.blank();
   }
 }
 
-void askPodTolerations(Dialogue dialogue, Platform platform, ConfigData& data) {
-  Console& console = dialogue.console;
+void askPodTolerations(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   const PlatformTexts& texts = textsFor(platform);
   data.PodTolerationsEnabled =
-      ask(dialogue, {keys::kEnablePodTolerations}, promptBool,
+      ask(asking, {keys::kEnablePodTolerations}, promptBool,
           "Would you like to configure pod tolerations : ", docLink("#enable-pod-tolerations"));
   console.blank();
   if (!data.PodTolerationsEnabled) return;
   int64_t count =
-      askCount(dialogue, keys::kPodTolerations, " How many tolerations do you want to add : ");
+      askCount(asking, keys::kPodTolerations, " How many tolerations do you want to add : ");
   for (int64_t i = 1; i <= count; ++i) {
     console.print("Toleration " + std::to_string(i) + ":\n");
     const int item = static_cast<int>(std::min<int64_t>(i, INT32_MAX));
     Toleration toleration;
-    toleration.Key = ask(dialogue, {keys::kPodTolerations, item, "key"}, promptNonEmpty,
+    toleration.Key = ask(asking, {keys::kPodTolerations, item, "key"}, promptNonEmpty,
                          texts.tolerationKeyPrompt, docLink("#toleration-key"));
     toleration.Operator =
-        ask(dialogue, {keys::kPodTolerations, item, "operator"}, [&](Console& console) {
+        ask(asking, {keys::kPodTolerations, item, "operator"}, [&](Console& console) {
           for (;;) {
             console.blank();
             std::string op = promptNonEmpty(console, texts.tolerationOperatorPrompt,
@@ -436,22 +436,20 @@ void askPodTolerations(Dialogue dialogue, Platform platform, ConfigData& data) {
             printPlain(console, texts.badOperatorLine);
           }
         });
-    toleration.Value = ask(dialogue, {keys::kPodTolerations, item, "value"}, promptNonEmpty,
+    toleration.Value = ask(asking, {keys::kPodTolerations, item, "value"}, promptNonEmpty,
                            "  Provide  pod toleration value : ", docLink("#toleration-value"));
-    toleration.Effect =
-        ask(dialogue, {keys::kPodTolerations, item, "effect"}, [&](Console& console) {
-          for (;;) {
-            console.blank();
-            std::string effect = promptNonEmpty(
-                console,
-                "  Provide  pod toleration effect (NoSchedule/PreferNoSchedule/NoExecute): ",
-                docLink("#toleration-effect"));
-            if (effect == "NoSchedule" || effect == "PreferNoSchedule" || effect == "NoExecute") {
-              return effect;
-            }
-            printPlain(console, texts.badEffectLine);
-          }
-        });
+    toleration.Effect = ask(asking, {keys::kPodTolerations, item, "effect"}, [&](Console& console) {
+      for (;;) {
+        console.blank();
+        std::string effect = promptNonEmpty(
+            console, "  Provide  pod toleration effect (NoSchedule/PreferNoSchedule/NoExecute): ",
+            docLink("#toleration-effect"));
+        if (effect == "NoSchedule" || effect == "PreferNoSchedule" || effect == "NoExecute") {
+          return effect;
+        }
+        printPlain(console, texts.badEffectLine);
+      }
+    });
     data.Tolerations.push_back(std::move(toleration));
   }
 }
