@@ -19,10 +19,11 @@
 namespace {
 
 // The largest line and column a place in `input` can have: lines are counted over every break
-// the parser may take for one (LF, CR, NEL, LS, PS), columns over the longest run between LF and
-// CR, one past the end included.
+// the parser may take for one (LF, CR, NEL, LS, PS), and the end of the input starts a line of its
+// own when it ends inside one; columns over the longest run between LF and CR, one past the end
+// included.
 struct Bounds {
-  int lines = 1;
+  int lines = 2;
   int columns = 1;
 };
 
