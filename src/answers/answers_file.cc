@@ -24,6 +24,8 @@
 namespace {
 
 constexpr size_t kMaxFileSize = size_t{1} << 20;
+// What standard input is first read into: its size is not known before its end.
+constexpr size_t kPipeChunk = size_t{64} << 10;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Collections inside one another, the top mapping included: a list key holding mappings of
 // answers is the deepest shape an answer takes.
@@ -347,23 +349,32 @@ posix::Descriptor openRegularFile(const std::string& path, struct stat* status,
   return fd;
 }
 
-// Reads `fd` to its end, or one byte past the largest file taken, which is enough to refuse it.
-// The buffer is allocated once, so no smaller copy of the bytes is left behind by a growth.
-bool readToEnd(int fd, std::string* bytes, int* error) {
-  bytes->resize(kMaxFileSize + 1);
+// Reads `fd` to its end, or to one byte past the largest file taken, which is enough to refuse
+// it. The buffer starts one byte larger than the `expected` size, so that a file read whole is
+// read once; when it must grow, the smaller copy is wiped before it is freed.
+bool readToEnd(int fd, size_t expected, std::string* bytes, int* error) {
+  std::string buffer(std::min(expected, kMaxFileSize) + 1, '\0');
   size_t total = 0;
-  while (total < bytes->size()) {
-    ssize_t got = read(fd, bytes->data() + total, bytes->size() - total);
+  for (;;) {
+    if (total == buffer.size()) {
+      if (total > kMaxFileSize) break;
+      std::string larger(std::min(total * 2, kMaxFileSize + 1), '\0');
+      memcpy(larger.data(), buffer.data(), total);
+      posix::wipe(buffer);
+      buffer.swap(larger);
+    }
+    ssize_t got = read(fd, buffer.data() + total, buffer.size() - total);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       *error = errno;
-      posix::wipe(*bytes);
+      posix::wipe(buffer);
       return false;
     }
     total += static_cast<size_t>(got);
   }
-  bytes->resize(total);
+  buffer.resize(total);
+  bytes->swap(buffer);
   return true;
 }
 
@@ -375,7 +386,7 @@ bool readRegularFile(const std::string& path, const std::string& subject, std::s
   posix::Descriptor fd = openRegularFile(path, &status, subject, problem);
   if (fd.get() < 0) return false;
   int error = 0;
-  if (!readToEnd(fd.get(), bytes, &error)) {
+  if (!readToEnd(fd.get(), status.st_size, bytes, &error)) {
     *problem = subject + "cannot be read: " + strerror(error);
     return false;
   }
@@ -527,7 +538,7 @@ bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileErro
   file->name = name;
   if (name == "-") {
     int readError = 0;
-    if (!readToEnd(STDIN_FILENO, &bytes, &readError)) {
+    if (!readToEnd(STDIN_FILENO, kPipeChunk, &bytes, &readError)) {
       *error = {.text = errnoText("cannot be read: ", readError)};
       return false;
     }
@@ -542,7 +553,7 @@ bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileErro
       return false;
     }
     int readError = 0;
-    if (!readToEnd(fd.get(), &bytes, &readError)) {
+    if (!readToEnd(fd.get(), status.st_size, &bytes, &readError)) {
       *error = {.text = errnoText("cannot be read: ", readError)};
       return false;
     }
