@@ -319,7 +319,11 @@ size_t firstInvalidUtf8(std::string_view text) {
   return std::string_view::npos;
 }
 
-std::string errnoText(const char* what, int error) { return std::string(what) + strerror(error); }
+// "cannot be read" with the system's reason, after `subject` (which ends with a space, or is
+// empty when the caller names the file).
+std::string cannotBeRead(const std::string& subject, int error) {
+  return subject + "cannot be read: " + strerror(error);
+}
 
 // Opens `path` for reading if it is a regular file, without waiting on a FIFO's writer or
 // taking a terminal as the controlling one. `*problem` says why not, after `subject`.
@@ -327,11 +331,11 @@ posix::Descriptor openRegularFile(const std::string& path, struct stat* status,
                                   const std::string& subject, std::string* problem) {
   posix::Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
-    *problem = subject + "cannot be read: " + strerror(errno);
+    *problem = cannotBeRead(subject, errno);
     return fd;
   }
   if (fstat(fd.get(), status) != 0) {
-    *problem = subject + "cannot be read: " + strerror(errno);
+    *problem = cannotBeRead(subject, errno);
     fd.reset(-1);
   } else if (S_ISDIR(status->st_mode)) {
     *problem = subject + "is a directory";
@@ -342,7 +346,7 @@ posix::Descriptor openRegularFile(const std::string& path, struct stat* status,
   } else {
     int flags = fcntl(fd.get(), F_GETFL);
     if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      *problem = subject + "cannot be read: " + strerror(errno);
+      *problem = cannotBeRead(subject, errno);
       fd.reset(-1);
     }
   }
@@ -387,7 +391,7 @@ bool readRegularFile(const std::string& path, const std::string& subject, std::s
   if (fd.get() < 0) return false;
   int error = 0;
   if (!readToEnd(fd.get(), status.st_size, bytes, &error)) {
-    *problem = subject + "cannot be read: " + strerror(error);
+    *problem = cannotBeRead(subject, error);
     return false;
   }
   if (bytes->size() > kMaxFileSize) {
@@ -531,7 +535,7 @@ bool parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* entries,
 bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileError* error) {
   std::string working = workingDirectory();
   if (working.empty()) {
-    *error = {.text = errnoText("the working directory cannot be read: ", errno)};
+    *error = {.text = cannotBeRead("the working directory ", errno)};
     return false;
   }
   std::string bytes;
@@ -539,7 +543,7 @@ bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileErro
   if (name == "-") {
     int readError = 0;
     if (!readToEnd(STDIN_FILENO, kPipeChunk, &bytes, &readError)) {
-      *error = {.text = errnoText("cannot be read: ", readError)};
+      *error = {.text = cannotBeRead("", readError)};
       return false;
     }
     file->directory = working;
@@ -554,7 +558,7 @@ bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileErro
     }
     int readError = 0;
     if (!readToEnd(fd.get(), status.st_size, &bytes, &readError)) {
-      *error = {.text = errnoText("cannot be read: ", readError)};
+      *error = {.text = cannotBeRead("", readError)};
       return false;
     }
     file->directory = directoryOf(name, working);
