@@ -24,6 +24,8 @@
 namespace {
 
 constexpr size_t kMaxFileSize = size_t{1} << 20;
+// What standard input is first read into: its size is not known before its end.
+constexpr size_t kPipeChunk = size_t{64} << 10;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Collections inside one another, the top mapping included: a list key holding mappings of
 // answers is the deepest shape an answer takes.
@@ -317,7 +319,11 @@ size_t firstInvalidUtf8(std::string_view text) {
   return std::string_view::npos;
 }
 
-std::string errnoText(const char* what, int error) { return std::string(what) + strerror(error); }
+// "cannot be read" with the system's reason, after `subject` (which ends with a space, or is
+// empty when the caller names the file).
+std::string cannotBeRead(const std::string& subject, int error) {
+  return subject + "cannot be read: " + strerror(error);
+}
 
 // Opens `path` for reading if it is a regular file, without waiting on a FIFO's writer or
 // taking a terminal as the controlling one. `*problem` says why not, after `subject`.
@@ -325,11 +331,11 @@ posix::Descriptor openRegularFile(const std::string& path, struct stat* status,
                                   const std::string& subject, std::string* problem) {
   posix::Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
-    *problem = subject + "cannot be read: " + strerror(errno);
+    *problem = cannotBeRead(subject, errno);
     return fd;
   }
   if (fstat(fd.get(), status) != 0) {
-    *problem = subject + "cannot be read: " + strerror(errno);
+    *problem = cannotBeRead(subject, errno);
     fd.reset(-1);
   } else if (S_ISDIR(status->st_mode)) {
     *problem = subject + "is a directory";
@@ -340,30 +346,39 @@ posix::Descriptor openRegularFile(const std::string& path, struct stat* status,
   } else {
     int flags = fcntl(fd.get(), F_GETFL);
     if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      *problem = subject + "cannot be read: " + strerror(errno);
+      *problem = cannotBeRead(subject, errno);
       fd.reset(-1);
     }
   }
   return fd;
 }
 
-// Reads `fd` to its end, or one byte past the largest file taken, which is enough to refuse it.
-// The buffer is allocated once, so no smaller copy of the bytes is left behind by a growth.
-bool readToEnd(int fd, std::string* bytes, int* error) {
-  bytes->resize(kMaxFileSize + 1);
+// Reads `fd` to its end, or to one byte past the largest file taken, which is enough to refuse
+// it. The buffer starts one byte larger than the `expected` size, so that a file read whole is
+// read once; when it must grow, the smaller copy is wiped before it is freed.
+bool readToEnd(int fd, size_t expected, std::string* bytes, int* error) {
+  std::string buffer(std::min(expected, kMaxFileSize) + 1, '\0');
   size_t total = 0;
-  while (total < bytes->size()) {
-    ssize_t got = read(fd, bytes->data() + total, bytes->size() - total);
+  for (;;) {
+    if (total == buffer.size()) {
+      if (total > kMaxFileSize) break;
+      std::string larger(std::min(total * 2, kMaxFileSize + 1), '\0');
+      memcpy(larger.data(), buffer.data(), total);
+      posix::wipe(buffer);
+      buffer.swap(larger);
+    }
+    ssize_t got = read(fd, buffer.data() + total, buffer.size() - total);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       *error = errno;
-      posix::wipe(*bytes);
+      posix::wipe(buffer);
       return false;
     }
     total += static_cast<size_t>(got);
   }
-  bytes->resize(total);
+  buffer.resize(total);
+  bytes->swap(buffer);
   return true;
 }
 
@@ -375,8 +390,8 @@ bool readRegularFile(const std::string& path, const std::string& subject, std::s
   posix::Descriptor fd = openRegularFile(path, &status, subject, problem);
   if (fd.get() < 0) return false;
   int error = 0;
-  if (!readToEnd(fd.get(), bytes, &error)) {
-    *problem = subject + "cannot be read: " + strerror(error);
+  if (!readToEnd(fd.get(), status.st_size, bytes, &error)) {
+    *problem = cannotBeRead(subject, error);
     return false;
   }
   if (bytes->size() > kMaxFileSize) {
@@ -520,15 +535,15 @@ bool parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* entries,
 bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileError* error) {
   std::string working = workingDirectory();
   if (working.empty()) {
-    *error = {.text = errnoText("the working directory cannot be read: ", errno)};
+    *error = {.text = cannotBeRead("the working directory ", errno)};
     return false;
   }
   std::string bytes;
   file->name = name;
   if (name == "-") {
     int readError = 0;
-    if (!readToEnd(STDIN_FILENO, &bytes, &readError)) {
-      *error = {.text = errnoText("cannot be read: ", readError)};
+    if (!readToEnd(STDIN_FILENO, kPipeChunk, &bytes, &readError)) {
+      *error = {.text = cannotBeRead("", readError)};
       return false;
     }
     file->directory = working;
@@ -542,8 +557,8 @@ bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileErro
       return false;
     }
     int readError = 0;
-    if (!readToEnd(fd.get(), &bytes, &readError)) {
-      *error = {.text = errnoText("cannot be read: ", readError)};
+    if (!readToEnd(fd.get(), status.st_size, &bytes, &readError)) {
+      *error = {.text = cannotBeRead("", readError)};
       return false;
     }
     file->directory = directoryOf(name, working);

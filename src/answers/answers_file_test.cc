@@ -283,6 +283,18 @@ TEST_F(AnswersFileTest, IsPrivateOnlyWhenNobodyButItsOwnerCanReadIt) {
   EXPECT_FALSE(file.isPrivate);
 }
 
+// Reads "-" with `input` as standard input, which is restored afterwards.
+bool readFromStandardInput(int input, AnswersFile* file, AnswersFileError* error) {
+  int savedInput = dup(STDIN_FILENO);
+  EXPECT_GE(savedInput, 0);
+  EXPECT_EQ(dup2(input, STDIN_FILENO), STDIN_FILENO);
+  close(input);
+  bool read = readAnswersFile("-", file, error);
+  dup2(savedInput, STDIN_FILENO);
+  close(savedInput);
+  return read;
+}
+
 TEST_F(AnswersFileTest, ReadsStandardInputToItsEnd) {
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -292,21 +304,32 @@ TEST_F(AnswersFileTest, ReadsStandardInputToItsEnd) {
   ASSERT_EQ(::write(pipeEnds[1], content.data(), content.size()),
             static_cast<ssize_t>(content.size()));
   close(pipeEnds[1]);
-  int savedInput = dup(STDIN_FILENO);
-  ASSERT_GE(savedInput, 0);
-  ASSERT_EQ(dup2(pipeEnds[0], STDIN_FILENO), STDIN_FILENO);
-  close(pipeEnds[0]);
   AnswersFile file;
   AnswersFileError error;
-  bool read = readAnswersFile("-", &file, &error);
-  dup2(savedInput, STDIN_FILENO);
-  close(savedInput);
-  ASSERT_TRUE(read) << error.text;
+  ASSERT_TRUE(readFromStandardInput(pipeEnds[0], &file, &error)) << error.text;
   EXPECT_EQ(file.name, "-");
   EXPECT_EQ(file.directory, std::filesystem::current_path().string());
   EXPECT_TRUE(file.isPrivate);
   EXPECT_EQ(describe(file.entries),
             R"(fqdn@1:1="ctl.example.com"@1:7 labels@2:1=[{key@3:5="a"@3:10}@3:5]@3:3)");
+
+  // A redirect larger than what is first read is read whole, up to the limit; readable by
+  // others, it is still private.
+  std::string padded(size_t{300} << 10, '#');
+  padded += "\na: 1\n";
+  std::string tooLarge((size_t{1} << 20) + 1, '#');
+  for (const std::string& bytes : {padded, tooLarge}) {
+    int input = open(write("redirected", bytes, 0644).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(input, 0);
+    bool read = readFromStandardInput(input, &file, &error);
+    EXPECT_EQ(read, bytes == padded) << bytes.size();
+    if (read) {
+      EXPECT_TRUE(file.isPrivate);
+      EXPECT_EQ(describe(file.entries), R"(a@2:1="1"@2:4)");
+    } else {
+      EXPECT_EQ(error.text, "the file is larger than 1 MiB");
+    }
+  }
 }
 
 // A secret reference as the file would hold it.
