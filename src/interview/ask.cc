@@ -267,8 +267,9 @@ bool AnswerBook::textOf(const Question& row, bool count, const AnswerNode& node,
                         std::string* reference, std::string* problem) const {
   if (count) {
     bool items = node.kind == AnswerNode::Kind::kSequence;
-    for (const AnswerNode& item : node.items)
+    for (const AnswerNode& item : node.items) {
       items = items && item.kind == AnswerNode::Kind::kMapping;
+    }
     if (!items) {
       *problem = "a list expected: one mapping per item";
       return false;

@@ -32,8 +32,11 @@ struct AnswerPath {
 
 /// One question as a run or a template walk met it.
 struct AskedQuestion {
+  /// As AnswerPath's, owned.
   std::string key;
+  /// As AnswerPath's.
   int item = 0;
+  /// As AnswerPath's, owned.
   std::string field;
   /// The prompt as printed, white space around it removed.
   std::string prompt;
@@ -85,14 +88,17 @@ class AnswerBook {
   std::vector<std::string> notAsked() const;
 
  private:
-  /// The file's node at `path`, if any.
+  /// The file's node at `path`, if any, and the line of its key.
   const AnswerNode* find(const AnswerPath& path, int* line) const;
-  /// The text a node gives for `question`, or a problem.
+  /// The text a node gives for `question` (for a list's `count`, its length), or false with a
+  /// problem.
   bool textOf(const Question& question, bool count, const AnswerNode& node, std::string* text,
               std::string* reference, std::string* problem) const;
+  /// answer() for a book of a file.
   void answerFromFile(Console& console, const AnswerPath& path, const Question& question,
                       AskedQuestion& record, const std::function<void(Console&)>& run,
                       const std::function<std::string()>& text);
+  /// answer() for a template's walk.
   void walkTemplate(const AnswerPath& path, AskedQuestion& record,
                     const std::function<void(Console&)>& run,
                     const std::function<std::string()>& text);
@@ -122,7 +128,9 @@ struct Asking {
   /// Asks through `book`.
   Asking(Console& console, AnswerBook& book) : console(console), book(&book) {}
 
+  /// Where the questions are asked.
   Console& console;
+  /// What answers by key; null for a run without the answer flags.
   AnswerBook* book = nullptr;
 };
 

@@ -112,7 +112,9 @@ enum class Secrecy {
 struct Question {
   /// Its key.
   std::string_view key;
+  /// How its answer is read.
   AnswerShape shape = AnswerShape::kWord;
+  /// How its answer is guarded.
   Secrecy secrecy = Secrecy::kNone;
   /// How `{file: ...}`/`{env: ...}` content becomes the answer, for kHidden and kSecret.
   SecretShape secretShape = SecretShape::kText;
