@@ -23,6 +23,8 @@ DEPS := cmake make g++ pkg-config libgtest-dev libgmock-dev libre2-dev libssl-de
         libyaml-cpp-dev bash-completion zsh fish unicode-data
 # Grapheme clusters and character widths for the line editor (the release file links its archive).
 DEPS += libutf8proc-dev
+# libyaml's event parser reads the answers file (the release file links its archive).
+DEPS += libyaml-dev
 # The package's Depends is computed by dpkg-shlibdeps (which needs file); man checks the manual page;
 # dpkg-buildflags (dpkg-dev) gives the hardening flags; lintian checks the package; git gives the
 # last commit's date that the package's files carry.

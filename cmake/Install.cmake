@@ -39,10 +39,18 @@ foreach(entry ${SETUPSMITH_COMPLETIONS})
   install(FILES ${script} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${dir})
 endforeach()
 
-# The manual page is written in man/ with the project's version filled in here, and installed
-# compressed, as Debian expects.
+# The manual page is written in man/ with the project's version filled in here and its table of
+# answer keys by the question table's program at build time, and installed compressed, as Debian
+# expects.
 set(SETUPSMITH_MAN_PAGE ${CMAKE_BINARY_DIR}/man/setupsmith.1)
-configure_file(${PROJECT_SOURCE_DIR}/man/setupsmith.1.in ${SETUPSMITH_MAN_PAGE} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/man/setupsmith.1.in ${SETUPSMITH_MAN_PAGE}.in @ONLY)
+add_custom_command(
+  OUTPUT ${SETUPSMITH_MAN_PAGE}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${SETUPSMITH_MAN_PAGE} -P ${SETUPSMITH_CAPTURE} --
+          $<TARGET_FILE:interview_man_keys> ${SETUPSMITH_MAN_PAGE}.in
+  DEPENDS interview_man_keys ${SETUPSMITH_MAN_PAGE}.in ${SETUPSMITH_CAPTURE}
+  COMMENT "Writing the manual page's table of answer keys"
+  VERBATIM)
 set(man_page ${SETUPSMITH_MAN_PAGE}.gz)
 setupsmith_gzip(${man_page} ${SETUPSMITH_MAN_PAGE} "Compressing the manual page")
 list(APPEND generated ${man_page})

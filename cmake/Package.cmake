@@ -30,8 +30,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SETUPSMITH_DOCS_BASE_URL}/selfhosted/setupsmith")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Depends is computed from the binary's shared libraries (dpkg-shlibdeps): libc6, libgcc-s1,
-# libstdc++6, libssl3 and libutf8proc2, whose security updates then reach the program through
-# apt.
+# libstdc++6, libssl3, libutf8proc2 and libyaml-0-2, whose security updates then reach the
+# program through apt.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Certificates are verified against the system's trusted roots.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ca-certificates)

@@ -1,7 +1,7 @@
 # The release file: one program for hosts where nothing can be installed, written by the target
 # `release` as setupsmith-<version>-linux-<arch> beside its SHA-256 sum and the licence texts of
-# what it carries. The C++ runtime, OpenSSL's libcrypto and utf8proc are linked in from their
-# archives; the C library stays shared, so that its fixes reach the program from the host, and
+# what it carries. The C++ runtime, OpenSSL's libcrypto, utf8proc and libyaml are linked in from
+# their archives; the C library stays shared, so that its fixes reach the program from the host, and
 # no static-linking terms of glibc apply. No other library is loaded from the host.
 #
 # OpenSSL keeps the certificate directory it was built with (OPENSSLDIR, /usr/lib/ssl on Debian,
@@ -16,11 +16,15 @@ if(NOT SETUPSMITH_STATIC_RELEASE)
 endif()
 
 find_library(SETUPSMITH_UTF8PROC_ARCHIVE NAMES libutf8proc.a REQUIRED)
+find_library(SETUPSMITH_LIBYAML_ARCHIVE NAMES libyaml.a REQUIRED)
 
-# utf8proc comes through pkg-config, which knows only the shared library; the imported target is
-# pointed at the archive before the build system is generated, as FindOpenSSL does for OpenSSL.
+# utf8proc and libyaml come through pkg-config, which knows only the shared libraries; the
+# imported targets are pointed at the archives before the build system is generated, as
+# FindOpenSSL does for OpenSSL.
 set_target_properties(PkgConfig::UTF8PROC PROPERTIES INTERFACE_LINK_LIBRARIES
                                                      "${SETUPSMITH_UTF8PROC_ARCHIVE}")
+set_target_properties(PkgConfig::LIBYAML PROPERTIES INTERFACE_LINK_LIBRARIES
+                                                    "${SETUPSMITH_LIBYAML_ARCHIVE}")
 
 # --as-needed drops the C library's stubs (libdl, libpthread) when nothing uses them. Like every
 # hardened program it is position-independent: the loader relocates libcrypto's pointer tables
@@ -33,7 +37,8 @@ set(SETUPSMITH_RELEASE_NAME setupsmith-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_P
 set(SETUPSMITH_RELEASE_FILE ${CMAKE_BINARY_DIR}/${SETUPSMITH_RELEASE_NAME})
 set(SETUPSMITH_RELEASE_LICENSES ${SETUPSMITH_RELEASE_FILE}-licenses)
 set(licenses)
-foreach(entry "libssl-dev|openssl" "libstdc++6|libstdc++-and-libgcc" "libutf8proc-dev|utf8proc")
+foreach(entry "libssl-dev|openssl" "libstdc++6|libstdc++-and-libgcc" "libutf8proc-dev|utf8proc"
+              "libyaml-dev|libyaml")
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 package)
   list(GET entry 1 name)

@@ -85,9 +85,11 @@ enum class SecretShape {
 };
 
 /// When `node` is a mapping of exactly one entry, `file` or `env`, with a scalar value, reads the
-/// secret it names into `*value` (a file relative to `answers.directory`; a variable of the
-/// environment, whose value is then overwritten in the process's memory) and returns true.
-/// Returns false with a one-line `*problem` when the mapping has another shape or the file or
-/// variable cannot be read. Never called for a scalar node.
+/// secret it names into `*value` (a regular file of at most 1 MiB, relative to
+/// `answers.directory` unless absolute; a variable of the environment, whose value is then
+/// overwritten with zeros in the process's memory and the variable removed, so a second
+/// reference to it finds it not set) and returns true. Returns false with a one-line `*problem`
+/// (it names the file or variable, escaped for the terminal) when the node has another shape or
+/// the file or variable cannot be read. Never called for a scalar node.
 bool readSecretReference(const AnswersFile& answers, const AnswerNode& node, SecretShape shape,
                          std::string* value, std::string* problem);

@@ -29,4 +29,8 @@ size_t editDistance(std::string_view a, std::string_view b) {
   return row[shorter.size()];
 }
 
+bool suggestable(std::string_view name, std::string_view word) {
+  return foldCase(name).starts_with(foldCase(word)) || editDistance(name, word) <= 2;
+}
+
 }  // namespace cli

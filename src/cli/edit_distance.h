@@ -8,4 +8,8 @@ namespace cli {
 /// the least number of insertions, deletions and substitutions that turn one into the other.
 size_t editDistance(std::string_view a, std::string_view b);
 
+/// The suggestion rule for a mistyped name: true when `name` begins with `word` or lies within
+/// edit distance 2 of it, upper and lower case folded together.
+bool suggestable(std::string_view name, std::string_view word);
+
 }  // namespace cli

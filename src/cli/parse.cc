@@ -3,7 +3,6 @@
 #include "cli/edit_distance.h"
 #include "cli/quote.h"
 #include "posix/wipe.h"
-#include "text/case_fold.h"
 #include "text/escape.h"
 
 namespace cli {
@@ -40,10 +39,6 @@ std::vector<size_t> allWords(const std::vector<std::string>& args) {
   std::vector<size_t> words(args.size());
   for (size_t i = 0; i < words.size(); ++i) words[i] = i;
   return words;
-}
-
-bool startsWithFolded(std::string_view text, std::string_view prefix) {
-  return foldCase(text).starts_with(foldCase(prefix));
 }
 
 std::string flagNames(const Flag& flag) {
@@ -213,7 +208,7 @@ std::string suggestions(const Command& root, std::string_view word) {
   for (const Command* sub : root.children) {
     if (!offered(*sub)) continue;
     std::string name = sub->name();
-    if (startsWithFolded(name, word) || editDistance(name, word) <= 2) names += "\t" + name + "\n";
+    if (suggestable(name, word)) names += "\t" + name + "\n";
   }
   return names.empty() ? "" : "\n\nDid you mean this?\n" + names;
 }

@@ -34,6 +34,7 @@ Program::Program(Console& console, const WriteEnvironment& environment, int argc
   AddCommonFlags(eks, flags, &passwordPositions);
   AddCommonFlags(gke, flags, &passwordPositions);
   AddCommonFlags(baremetal, flags, &passwordPositions);
+  for (cli::Command* interview : {&eks, &gke, &baremetal}) AddAnswersFlags(*interview, flags);
   cli::addCommand(root, baremetal);
   cli::addCommand(root, eks);
   cli::addCommand(root, gke);
@@ -70,6 +71,17 @@ void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags,
                       std::string(settings::defaultSuperUserPassword), "Super-user password");
   password.showDefault = false;
   password.positions = passwordPositions;
+}
+
+void AddAnswersFlags(cli::Command& cmd, InterviewFlags& flags) {
+  cli::stringFlag(cmd.flags, &flags.answersPath, "answers", 0, "",
+                  "Answer by key from this YAML file (- reads standard input)")
+      .pathValue = true;
+  cli::boolFlag(cmd.flags, &flags.answersTemplate, "answers-template", 0, false,
+                "Print an answers file of every question, and ask nothing");
+  cli::stringFlag(cmd.flags, &flags.saveAnswersPath, "save-answers", 0, "",
+                  "Save the answers to this file once the document is written")
+      .pathValue = true;
 }
 
 void hidePasswordArgument(int argc, char** argv,

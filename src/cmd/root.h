@@ -59,6 +59,11 @@ cli::Command versionCmd();
 void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags,
                     std::vector<cli::ArgumentPosition>* passwordPositions = nullptr);
 
+/// Defines on `cmd`'s local flags --answers and --save-answers (file names) bound to
+/// `flags.answersPath` and `flags.saveAnswersPath`, and the boolean --answers-template bound to
+/// `flags.answersTemplate`.
+void AddAnswersFlags(cli::Command& cmd, InterviewFlags& flags);
+
 /// Overwrites, in `argv` (of `argc` words), each value the parser took for --password, at
 /// `positions` (counted among the words after the program's name), with "x"s of the same
 /// length, so that the process list shows no password from then on; no other word is touched.

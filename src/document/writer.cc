@@ -815,19 +815,16 @@ void OutputLocation::keepMadeDirectories() {
   sweeper_.reset(-1);
 }
 
-PreparedLocation prepareOutputLocation(std::string_view outputPath,
-                                       const WriteEnvironment& environment,
-                                       const std::function<void()>& forgetSecrets) {
-  if (needsWorkingDirectory(outputPath, environment)) {
-    return {std::nullopt, unknownWorkingDirectory(environment)};
-  }
+// The location of a file in `directory`, the absolute `absoluteOutput` naming it (or, for a
+// document, the output path its name is derived from).
+PreparedLocation prepareDirectory(std::string absoluteOutput, const std::string& directory,
+                                  const WriteEnvironment& environment,
+                                  const std::function<void()>& forgetSecrets) {
   OutputLocation location;
-  location.absoluteOutput_ = absolutePath(outputPath, environment.workingDirectory);
-  // The document's directory does not depend on the time its name will carry.
-  const DocumentPath document = deriveDocumentPath(location.absoluteOutput_, "");
+  location.absoluteOutput_ = std::move(absoluteOutput);
   location.sweeper_ = startSweeper(forgetSecrets);
   for (int attempt = 1;; ++attempt) {
-    Walk walk = walkTo(document.directory, environment, location.sweeper_.get(), &location.made_);
+    Walk walk = walkTo(directory, environment, location.sweeper_.get(), &location.made_);
     if (!walk.failure.ok()) return {std::nullopt, std::move(walk.failure)};
     // Read access is what fsync of the directory needs; the walk's descriptor has none.
     if (faccessat(walk.directory.get(), "", R_OK | W_OK | X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
@@ -845,18 +842,29 @@ PreparedLocation prepareOutputLocation(std::string_view outputPath,
     while (flock(location.directory_.get(), LOCK_SH) != 0 && errno == EINTR) {
     }
     // Another run's cleanup may have taken the directory between the walk and the lock.
-    if (identityOf(document.directory) == std::pair{location.device_, location.inode_}) break;
+    if (identityOf(directory) == std::pair{location.device_, location.inode_}) break;
     if (attempt == kPreparations) {
       return {std::nullopt,
-              refused(document.directory, "no longer leads to the directory prepared for it, " +
-                                              whereNow(location.directory_.get()))};
+              refused(directory, "no longer leads to the directory prepared for it, " +
+                                     whereNow(location.directory_.get()))};
     }
   }
   if (location.made_.empty()) location.keepMadeDirectories();
-  location.directoryPath_ =
-      meansSomethingOnlyHere(document.directory) ? location.path_ : document.directory;
+  location.directoryPath_ = meansSomethingOnlyHere(directory) ? location.path_ : directory;
   if (environment.directoryHeld) environment.directoryHeld();
   return {std::move(location), {}};
+}
+
+PreparedLocation prepareOutputLocation(std::string_view outputPath,
+                                       const WriteEnvironment& environment,
+                                       const std::function<void()>& forgetSecrets) {
+  if (needsWorkingDirectory(outputPath, environment)) {
+    return {std::nullopt, unknownWorkingDirectory(environment)};
+  }
+  std::string absoluteOutput = absolutePath(outputPath, environment.workingDirectory);
+  // The document's directory does not depend on the time its name will carry.
+  std::string directory = deriveDocumentPath(absoluteOutput, "").directory;
+  return prepareDirectory(std::move(absoluteOutput), directory, environment, forgetSecrets);
 }
 
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
@@ -877,6 +885,35 @@ WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocat
   data.ArchiveDirectory = directory;
   WriteOutcome outcome = placeDocument(location.directory_.get(), location.path_, name,
                                        joinPath(directory, name), data, layout);
+  if (outcome.ok()) location.keepMadeDirectories();
+  return outcome;
+}
+
+PreparedLocation prepareFileLocation(std::string_view filePath, const WriteEnvironment& environment,
+                                     const std::function<void()>& forgetSecrets) {
+  if (needsWorkingDirectory(filePath, environment)) {
+    return {std::nullopt, unknownWorkingDirectory(environment)};
+  }
+  std::string file = absolutePath(filePath, environment.workingDirectory);
+  PreparedLocation prepared = prepareDirectory(file, parentPath(file), environment, forgetSecrets);
+  // A directory in the file's place would refuse the rename only after the interview.
+  struct stat status;
+  std::string name = file.substr(file.rfind('/') + 1);
+  if (prepared.location &&
+      (name.empty() || (fstatat(prepared.location->directory_.get(), name.c_str(), &status,
+                                AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISDIR(status.st_mode)))) {
+    return {std::nullopt, failure(WriteStep::kFile, "open", file, EISDIR)};
+  }
+  return prepared;
+}
+
+WriteOutcome writeFileBytes(OutputLocation& location, std::string_view bytes) {
+  const std::string& file = location.absoluteOutput_;
+  std::string name = file.substr(file.rfind('/') + 1);
+  WriteOutcome outcome =
+      placeFile(location.directory_.get(), location.path_, name, file,
+                [bytes](int descriptor) { return posix::writeAll(descriptor, bytes); });
   if (outcome.ok()) location.keepMadeDirectories();
   return outcome;
 }

@@ -125,9 +125,16 @@ class OutputLocation {
   friend PreparedLocation prepareOutputLocation(std::string_view outputPath,
                                                 const WriteEnvironment& environment,
                                                 const std::function<void()>& forgetSecrets);
+  friend PreparedLocation prepareDirectory(std::string absoluteOutput, const std::string& directory,
+                                           const WriteEnvironment& environment,
+                                           const std::function<void()>& forgetSecrets);
+  friend PreparedLocation prepareFileLocation(std::string_view filePath,
+                                              const WriteEnvironment& environment,
+                                              const std::function<void()>& forgetSecrets);
   friend WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout,
                                       OutputLocation& location,
                                       const WriteEnvironment& environment);
+  friend WriteOutcome writeFileBytes(OutputLocation& location, std::string_view bytes);
   OutputLocation() = default;
   void keepMadeDirectories();
 
@@ -188,6 +195,16 @@ PreparedLocation prepareOutputLocation(std::string_view outputPath,
 /// existing document is left as it was. Prints nothing and never ends the process.
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
                              const WriteEnvironment& environment);
+
+/// The location of the file named exactly `filePath` (no time in its name): its directory
+/// prepared, checked and held as prepareOutputLocation does a document's. Refused as well when
+/// a directory stands in the file's place.
+PreparedLocation prepareFileLocation(std::string_view filePath, const WriteEnvironment& environment,
+                                     const std::function<void()>& forgetSecrets = {});
+
+/// Writes `bytes` to the file of `location` (from prepareFileLocation) as writeConfigYAML writes
+/// a document: mode 0600, through a temporary file flushed and renamed, all or nothing.
+WriteOutcome writeFileBytes(OutputLocation& location, std::string_view bytes);
 
 /// prepareOutputLocation, then writeConfigYAML into the location, for a caller with no questions
 /// to ask in between.

@@ -1,24 +1,26 @@
 #include "interview/baremetal.h"
 
+#include "interview/questions.h"
 #include "interview/steps.h"
 #include "prompts/prompts.h"
 
-ConfigData askBaremetal(Console& console, const InterviewFlags& flags, TrustStore& trust) {
+ConfigData askBaremetal(Asking asking, const InterviewFlags& flags, TrustStore& trust) {
   ConfigData data;
-  askOpening(console, flags, data);
-  if (!askAdvancedConfig(console, Platform::kAirgap, data)) return data;
+  askOpening(asking, flags, data);
+  if (!askAdvancedConfig(asking, Platform::kAirgap, data)) return data;
 
-  askHAAndSize(console, Platform::kAirgap, data);
-  data.GenerateSelfSignedCerts = promptBool(
-      console, "Do you want to generate self signed certificates for the provided FQDN? ",
-      docLink("#ssl-certificates-configuration"));
-  console.blank();
-  if (!data.GenerateSelfSignedCerts) askOwnCertificate(console, trust, data);
+  askHAAndSize(asking, Platform::kAirgap, data);
+  data.GenerateSelfSignedCerts =
+      ask(asking, {keys::kGenerateSelfSignedCertificates}, promptBool,
+          "Do you want to generate self signed certificates for the provided FQDN? ",
+          docLink("#ssl-certificates-configuration"));
+  asking.console.blank();
+  if (!data.GenerateSelfSignedCerts) askOwnCertificate(asking, trust, data);
 
-  if (askMoreAdvancedConfig(console, data)) {
-    askBackupRestore(console, Platform::kAirgap, data);
-    askNamespaceLabels(console, data);
-    askPodTolerations(console, Platform::kAirgap, data);
+  if (askMoreAdvancedConfig(asking, data)) {
+    askBackupRestore(asking, Platform::kAirgap, data);
+    askNamespaceLabels(asking, data);
+    askPodTolerations(asking, Platform::kAirgap, data);
   }
   return data;
 }

@@ -1,5 +1,5 @@
 // The three question sequences, replayed from the answer scripts of the end-to-end tests: the
-// dialogue each holds and the document its record gives are the golden ones of those tests,
+// asking each holds and the document its record gives are the golden ones of those tests,
 // with no file system involved.
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ const InterviewFlags kFlags = {"out", "ops@example.com", "S3cret pass", false};
 const InterviewFlags kCustomSuperUser = {"out", "ignored@example.com", "ignored", true};
 constexpr char kARN[] = "arn:aws:iam::123456789012:role/";
 
-using Interview = ConfigData (*)(Console&, const InterviewFlags&, TrustStore&);
+using Interview = ConfigData (*)(Asking, const InterviewFlags&, TrustStore&);
 
 struct Replay {
   ConfigData data;

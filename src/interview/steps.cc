@@ -1,8 +1,11 @@
 #include "interview/steps.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 
+#include "interview/questions.h"
 #include "pki/base64.h"
 #include "prompts/certificate_prompts.h"
 #include "prompts/pattern_prompts.h"
@@ -138,15 +141,16 @@ std::string sizeLetter(std::string_view answer) {
 // promptIntWithDefault hands back any integer; a count sizes nothing, but a negative one has no
 // meaning, so it is refused and the question asked again. The refusal belongs to the question,
 // as a prompt routine's own refusals do, so the spacing line follows only the accepted count.
-int64_t askCount(Console& console, std::string_view message) {
-  for (;;) {
-    int64_t count = promptIntWithDefault(console, message, 1);
-    if (count >= 0) {
-      console.blank();
-      return count;
+int64_t askCount(Asking asking, std::string_view key, std::string_view message) {
+  int64_t count = ask(asking, {key}, [&](Console& console) {
+    for (;;) {
+      int64_t count = promptIntWithDefault(console, message, 1);
+      if (count >= 0) return count;
+      console.redLine("The number cannot be negative.");
     }
-    console.redLine("The number cannot be negative.");
-  }
+  });
+  asking.console.blank();
+  return count;
 }
 
 // The record of an interview whose advanced configuration was declined: size "S" and
@@ -169,15 +173,18 @@ std::string docLink(std::string_view anchor, std::string_view opening, std::stri
   return link;
 }
 
-void askOpening(Console& console, const InterviewFlags& flags, ConfigData& data) {
-  data.StarDomain =
-      promptFQDN(console, "Provide a fully qualified domain name (FQDN) for the controller : ",
-                 docLink("#fully-qualified-domain-name-fqdn"));
+void askOpening(Asking asking, const InterviewFlags& flags, ConfigData& data) {
+  Console& console = asking.console;
+  data.StarDomain = ask(asking, {keys::kFqdn}, promptFQDN,
+                        "Provide a fully qualified domain name (FQDN) for the controller : ",
+                        docLink("#fully-qualified-domain-name-fqdn"));
   console.blank();
   if (flags.superUserFlag) {
-    data.SuperUserName = promptEmail(console, "Provide the ops console user name : ", "");
+    data.SuperUserName = ask(asking, {keys::kSuperUserName}, promptEmail,
+                             "Provide the ops console user name : ", "");
     console.blank();
-    data.SuperUserPassword = promptPassword(console, "Provide the ops console user password : ");
+    data.SuperUserPassword = ask(asking, {keys::kSuperUserPassword}, promptPassword,
+                                 "Provide the ops console user password : ");
     console.blank();
   } else {
     data.SuperUserName = flags.superUserName;
@@ -185,227 +192,264 @@ void askOpening(Console& console, const InterviewFlags& flags, ConfigData& data)
   }
 }
 
-bool askAdvancedConfig(Console& console, Platform platform, ConfigData& data) {
+bool askAdvancedConfig(Asking asking, Platform platform, ConfigData& data) {
   const PlatformTexts& texts = textsFor(platform);
-  data.advancedConfigEnabled = promptBool(
-      console, "Would you like to enable advanced configuration ", docLink(texts.advancedAnchor));
-  console.blank();
+  data.advancedConfigEnabled =
+      ask(asking, {keys::kAdvancedConfiguration}, promptBool,
+          "Would you like to enable advanced configuration ", docLink(texts.advancedAnchor));
+  asking.console.blank();
   if (!data.advancedConfigEnabled) applyDeclinedDefaults(data, texts.declinedHA);
   return data.advancedConfigEnabled;
 }
 
-bool askMoreAdvancedConfig(Console& console, ConfigData& data) {
-  data.MoreadvancedConfigEnabled =
-      promptBool(console, "Would you like to enable More advanced configuration ",
-                 docLink("#more-advanced-configurations"));
-  console.blank();
+bool askMoreAdvancedConfig(Asking asking, ConfigData& data) {
+  data.MoreadvancedConfigEnabled = ask(asking, {keys::kMoreAdvancedConfiguration}, promptBool,
+                                       "Would you like to enable More advanced configuration ",
+                                       docLink("#more-advanced-configurations"));
+  asking.console.blank();
   return data.MoreadvancedConfigEnabled;
 }
 
-void askHAAndSize(Console& console, Platform platform, ConfigData& data) {
+void askHAAndSize(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   const PlatformTexts& texts = textsFor(platform);
-  data.HA = promptBool(console, "Do you want to create a High-Availability (HA) controller? ",
-                       docLink("#high-availability-ha-controller"));
+  data.HA = ask(asking, {keys::kHighAvailability}, promptBool,
+                "Do you want to create a High-Availability (HA) controller? ",
+                docLink("#high-availability-ha-controller"));
   if (!texts.blanksInsideSizeLoop) console.blank();
-  for (;;) {
-    if (texts.blanksInsideSizeLoop) console.blank();
-    std::string size = sizeLetter(promptWithDefault(console, texts.sizePrompt, texts.sizeDefault));
-    if (texts.blanksInsideSizeLoop) console.blank();
-    if (!size.empty()) {
-      data.Size = size;
-      break;
+  data.Size = ask(asking, {keys::kControllerSize}, [&](Console& console) {
+    for (;;) {
+      if (texts.blanksInsideSizeLoop) console.blank();
+      std::string size =
+          sizeLetter(promptWithDefault(console, texts.sizePrompt, texts.sizeDefault));
+      if (texts.blanksInsideSizeLoop) console.blank();
+      if (!size.empty()) return size;
+      printPlain(console, "Invalid size. Please enter 'S', 'M', or 'L'.");
+      // sic: intended
+      printPlain(console, docLink("#controller-size", "Visit [", "] for more info"));
     }
-    printPlain(console, "Invalid size. Please enter 'S', 'M', or 'L'.");
-    // sic: intended
-    printPlain(console, docLink("#controller-size", "Visit [", "] for more info"));
-  }
+  });
   if (!texts.blanksInsideSizeLoop) console.blank();
 }
 
-void askCustomRegistry(Console& console, Platform platform, ConfigData& data) {
-  data.CustomRegistryEnabled = promptBool(
-      console, "Would you like to configure controller with custom registry ", docLink("#enabled"));
+void askCustomRegistry(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
+  data.CustomRegistryEnabled =
+      ask(asking, {keys::kCustomRegistry}, promptBool,
+          "Would you like to configure controller with custom registry ", docLink("#enabled"));
   console.blank();
   if (!data.CustomRegistryEnabled) return;
-  for (;;) {
-    // Stored lower-cased: the type is one of two ASCII words, and a refused one is overwritten by
-    // the next answer anyway.
-    data.RegistryType = lowerAscii(promptNonEmpty(
-        console, "Provide the registry type (ecr/jfrog): ", docLink("#registry-type")));
-    console.blank();
-    if (data.RegistryType == "ecr" || data.RegistryType == "jfrog") break;
-    printPlain(console, "Invalid registry type. Please enter 'ecr' or 'jfrog'.");
-    if (textsFor(platform).blankAfterBadRegistryType) console.blank();
-  }
+  data.RegistryType = ask(asking, {keys::kRegistryType}, [&](Console& console) {
+    for (;;) {
+      // Stored lower-cased: the type is one of two ASCII words.
+      std::string type = lowerAscii(promptNonEmpty(
+          console, "Provide the registry type (ecr/jfrog): ", docLink("#registry-type")));
+      console.blank();
+      if (type == "ecr" || type == "jfrog") return type;
+      printPlain(console, "Invalid registry type. Please enter 'ecr' or 'jfrog'.");
+      if (textsFor(platform).blankAfterBadRegistryType) console.blank();
+    }
+  });
   if (data.RegistryType == "ecr") {
-    data.ECREndpoint =
-        promptECREndpoint(console, "  Provide AWS ECR endpoint : ", docLink("#registry-endpoint"));
+    data.ECREndpoint = ask(asking, {keys::kEcrEndpoint}, promptECREndpoint,
+                           "  Provide AWS ECR endpoint : ", docLink("#registry-endpoint"));
     console.blank();
-    data.ECRroleArn = promptIAMRoleARN(console, "  Provide ECR IRSA role arn : ", "");
+    data.ECRroleArn =
+        ask(asking, {keys::kEcrRoleArn}, promptIAMRoleARN, "  Provide ECR IRSA role arn : ", "");
     console.blank();
-    data.ECRRegion = promptNonEmpty(console, "  Provide AWS ECR region : ", "");
+    data.ECRRegion =
+        ask(asking, {keys::kEcrRegion}, promptNonEmpty, "  Provide AWS ECR region : ", "");
     console.blank();
-  } else {
-    data.JfrogEndpoint =
-        promptNonEmpty(console, "  Provide JFrog endpoint : ", docLink("#registry-endpoint"));
+  } else if (data.RegistryType == "jfrog") {
+    data.JfrogEndpoint = ask(asking, {keys::kJfrogEndpoint}, promptNonEmpty,
+                             "  Provide JFrog endpoint : ", docLink("#registry-endpoint"));
     console.blank();
-    data.JfrogUserName =
-        promptNonEmpty(console, "  Provide JFrog user name : ", docLink("#registry-username"));
+    data.JfrogUserName = ask(asking, {keys::kJfrogUserName}, promptNonEmpty,
+                             "  Provide JFrog user name : ", docLink("#registry-username"));
     console.blank();
-    data.JfrogUserPassword = promptPassword(console, "  Provide JFrog user password : ");
+    data.JfrogUserPassword =
+        ask(asking, {keys::kJfrogPassword}, promptPassword, "  Provide JFrog user password : ");
     console.blank();
   }
 }
 
-void askExternalDatabase(Console& console, Platform platform, ConfigData& data) {
+void askExternalDatabase(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   const PlatformTexts& texts = textsFor(platform);
-  data.ExternalDatabseEnabled =
-      promptBool(console, texts.databasePrompt, docLink("#enable-external-database"));
+  data.ExternalDatabseEnabled = ask(asking, {keys::kExternalDatabase}, promptBool,
+                                    texts.databasePrompt, docLink("#enable-external-database"));
   console.blank();
   if (!data.ExternalDatabseEnabled) return;
   // RDS is reached by its host name (or an address); Cloud SQL by its private address only.
   if (platform == Platform::kGKE) {
-    data.DatabaseEndpoint = promptIP(console, texts.databaseHostPrompt, docLink("#database-host"));
+    data.DatabaseEndpoint = ask(asking, {keys::kDatabaseIpAddress}, promptIP,
+                                texts.databaseHostPrompt, docLink("#database-host"));
   } else {
-    data.DatabaseEndpoint =
-        promptdatabaseEndpoint(console, texts.databaseHostPrompt, docLink("#database-host"));
+    data.DatabaseEndpoint = ask(asking, {keys::kDatabaseEndpoint}, promptdatabaseEndpoint,
+                                texts.databaseHostPrompt, docLink("#database-host"));
   }
   console.blank();
 }
 
-bool askHasCertificates(Console& console, ConfigData& data) {
-  data.CertsEnable = promptBool(
-      console, "Do you have SSL certificates for the provided fully qualified domain name (FQDN) ",
-      docLink("#ssl-certificates-configuration"));
-  console.blank();
+bool askHasCertificates(Asking asking, ConfigData& data) {
+  data.CertsEnable =
+      ask(asking, {keys::kSslCertificates}, promptBool,
+          "Do you have SSL certificates for the provided fully qualified domain name (FQDN) ",
+          docLink("#ssl-certificates-configuration"));
+  asking.console.blank();
   return data.CertsEnable;
 }
 
-void askOwnCertificate(Console& console, TrustStore& trust, ConfigData& data) {
-  data.ConsoleCertificate = promptBase64Cert(
-      console, "Provide the base64 encoded FQDN certificate: ", data.StarDomain, trust);
+void askOwnCertificate(Asking asking, TrustStore& trust, ConfigData& data) {
+  Console& console = asking.console;
+  data.ConsoleCertificate =
+      ask(asking, {keys::kCertificate}, promptBase64Cert,
+          "Provide the base64 encoded FQDN certificate: ", data.StarDomain, trust);
   console.blank();
-  data.ConsoleKey = promptBase64Key(console, "Provide the base64 encoded FQDN private key: ");
+  data.ConsoleKey = ask(asking, {keys::kPrivateKey}, promptBase64Key,
+                        "Provide the base64 encoded FQDN private key: ");
   console.blank();
 }
 
-void askIrsa(Console& console, Platform platform, ConfigData& data) {
-  data.IrsaRoleEnabled =
-      promptBool(console, "Configure IRSA role to provision clusters ", docLink("#enable-irsa"));
+void askIrsa(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
+  data.IrsaRoleEnabled = ask(asking, {keys::kIrsa}, promptBool,
+                             "Configure IRSA role to provision clusters ", docLink("#enable-irsa"));
   console.blank();
   if (!data.IrsaRoleEnabled) return;
   if (platform == Platform::kGKE) {
-    data.IrsaRoleArn = promptGKEServiceAccount(
-        console, " Provide the IRSA service account arn : ", docLink("#irsa-role-arn"));
+    data.IrsaRoleArn = ask(asking, {keys::kIrsaServiceAccount}, promptGKEServiceAccount,
+                           " Provide the IRSA service account arn : ", docLink("#irsa-role-arn"));
   } else {
-    data.IrsaRoleArn =
-        promptIAMRoleARN(console, " Provide the IRSA role arn : ", docLink("#irsa-role-arn"));
+    data.IrsaRoleArn = ask(asking, {keys::kIrsaRoleArn}, promptIAMRoleARN,
+                           " Provide the IRSA role arn : ", docLink("#irsa-role-arn"));
   }
   console.blank();
 }
 
-void askBackupRestore(Console& console, Platform platform, ConfigData& data) {
+void askBackupRestore(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   const PlatformTexts& texts = textsFor(platform);
-  data.BackupRestoreEnabled =
-      promptBool(console, texts.backupEnablePrompt, docLink(texts.backupEnableAnchor));
+  data.BackupRestoreEnabled = ask(asking, {keys::kBackupRestore}, promptBool,
+                                  texts.backupEnablePrompt, docLink(texts.backupEnableAnchor));
   console.blank();
   if (!data.BackupRestoreEnabled) return;
-  data.Restore = promptBool(console, texts.restorePrompt, docLink("#enable-restore"));
+  data.Restore =
+      ask(asking, {keys::kRestore}, promptBool, texts.restorePrompt, docLink("#enable-restore"));
   console.blank();
   if (data.Restore) {
-    data.RestoreFolderName = promptNonEmpty(
-        console, texts.backupNamePrompt,
-        docLink("#restore-folder-name", "Visit [", "] for mmore info."));  // sic: intended
+    data.RestoreFolderName =
+        ask(asking, {keys::kRestoreBackupName}, promptNonEmpty, texts.backupNamePrompt,
+            docLink("#restore-folder-name", "Visit [", "] for mmore info."));  // sic: intended
     console.blank();
   }
-  data.BucketName =
-      promptNonEmpty(console, texts.backupBucketPrompt, docLink("#storage-container-for-backup"));
+  data.BucketName = ask(asking, {keys::kBackupBucket}, promptNonEmpty, texts.backupBucketPrompt,
+                        docLink("#storage-container-for-backup"));
   console.blank();
-  data.Region =
-      promptNonEmpty(console, " Provide the backup bucket region : ", docLink("#backup-region"));
+  data.Region = ask(asking, {keys::kBackupRegion}, promptNonEmpty,
+                    " Provide the backup bucket region : ", docLink("#backup-region"));
   console.blank();
   if (platform == Platform::kEKS) {
-    data.BackupRoleARN = promptIAMRoleARN(
-        console, " Provide the backup IAM role arn : ", docLink("#backup-iam-role-arn"));
+    data.BackupRoleARN =
+        ask(asking, {keys::kBackupRoleArn}, promptIAMRoleARN,
+            " Provide the backup IAM role arn : ", docLink("#backup-iam-role-arn"));
     console.blank();
   } else if (platform == Platform::kGKE) {
-    data.BackupRoleARN = promptGKEServiceAccount(
-        console, " Provide the backup service account arn : ", docLink("#backup-iam-role-arn"));
+    data.BackupRoleARN =
+        ask(asking, {keys::kBackupServiceAccount}, promptGKEServiceAccount,
+            " Provide the backup service account arn : ", docLink("#backup-iam-role-arn"));
     console.blank();
   }
 }
 
-void askTsdbBackup(Console& console, Platform platform, ConfigData& data) {
-  data.TsdbBackupEnabled = promptBool(console, "Would you like to configure the TSDB backup ",
-                                      docLink("#enable-tsdb-backup", "Vsit ["));  // sic: intended
+void askTsdbBackup(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
+  data.TsdbBackupEnabled =
+      ask(asking, {keys::kTsdbBackup}, promptBool, "Would you like to configure the TSDB backup ",
+          docLink("#enable-tsdb-backup", "Vsit ["));  // sic: intended
   console.blank();
   if (!data.TsdbBackupEnabled) return;
   if (platform == Platform::kGKE) {
-    data.GkeStorageAccountKey = promptSecret(console, " Provide the storage account key : ", "");
+    data.GkeStorageAccountKey = ask(asking, {keys::kStorageAccountKey}, promptSecret,
+                                    " Provide the storage account key : ", "");
     console.blank();
   }
-  data.TsdbBackupBucket = promptNonEmpty(console, " Provide the TSDB backup bucket name : ",
-                                         docLink("#storage-container-for-backup_1"));
+  data.TsdbBackupBucket =
+      ask(asking, {keys::kTsdbBackupBucket}, promptNonEmpty,
+          " Provide the TSDB backup bucket name : ", docLink("#storage-container-for-backup_1"));
   console.blank();
-  data.TsdbBackupBucketRegion = promptNonEmpty(
-      console, " Provide the TSDB backup bucket region : ", docLink("#backup-region_1"));
+  data.TsdbBackupBucketRegion =
+      ask(asking, {keys::kTsdbBackupRegion}, promptNonEmpty,
+          " Provide the TSDB backup bucket region : ", docLink("#backup-region_1"));
   console.blank();
-  data.TsdbBackupRoleARN = promptIAMRoleARN(
-      console, " Provide the TSDB backup role arn : ", docLink("#backup-role-arn"));
+  data.TsdbBackupRoleARN = ask(asking, {keys::kTsdbBackupRoleArn}, promptIAMRoleARN,
+                               " Provide the TSDB backup role arn : ", docLink("#backup-role-arn"));
   console.blank();
 }
 
-void askNamespaceLabels(Console& console, ConfigData& data) {
-  data.NamespaceLabelsEnabled = promptBool(
-      console,
-      "Would you like to configure namespace labels : ", docLink("#enable-namespace-labels"));
+void askNamespaceLabels(Asking asking, ConfigData& data) {
+  Console& console = asking.console;
+  data.NamespaceLabelsEnabled =
+      ask(asking, {keys::kEnableNamespaceLabels}, promptBool,
+          "Would you like to configure namespace labels : ", docLink("#enable-namespace-labels"));
   console.blank();
   if (!data.NamespaceLabelsEnabled) return;
-  int64_t count = askCount(console, " How many namespace labels do you want to add : ");
+  int64_t count =
+      askCount(asking, keys::kNamespaceLabels, " How many namespace labels do you want to add : ");
   for (int64_t i = 1; i <= count; ++i) {
     console.print("Namespace Label " + std::to_string(i) + ":\n");
+    const int item = static_cast<int>(std::min<int64_t>(i, INT32_MAX));
     NamespaceLabel label;
-    label.Key =
-        promptNonEmpty(console, "  Provide the namespace label key : ", docLink("#label-key"));
-    label.Value =
-        promptNonEmpty(console, "  Provide the namespace label value : ", docLink("#label-value"));
+    label.Key = ask(asking, {keys::kNamespaceLabels, item, "key"}, promptNonEmpty,
+                    "  Provide the namespace label key : ", docLink("#label-key"));
+    label.Value = ask(asking, {keys::kNamespaceLabels, item, "value"}, promptNonEmpty,
+                      "  Provide the namespace label value : ", docLink("#label-value"));
     data.NamespaceLabels.push_back(std::move(label));
     console.blank();
   }
 }
 
-void askPodTolerations(Console& console, Platform platform, ConfigData& data) {
+void askPodTolerations(Asking asking, Platform platform, ConfigData& data) {
+  Console& console = asking.console;
   const PlatformTexts& texts = textsFor(platform);
-  data.PodTolerationsEnabled = promptBool(console, "Would you like to configure pod tolerations : ",
-                                          docLink("#enable-pod-tolerations"));
+  data.PodTolerationsEnabled =
+      ask(asking, {keys::kEnablePodTolerations}, promptBool,
+          "Would you like to configure pod tolerations : ", docLink("#enable-pod-tolerations"));
   console.blank();
   if (!data.PodTolerationsEnabled) return;
-  int64_t count = askCount(console, " How many tolerations do you want to add : ");
+  int64_t count =
+      askCount(asking, keys::kPodTolerations, " How many tolerations do you want to add : ");
   for (int64_t i = 1; i <= count; ++i) {
     console.print("Toleration " + std::to_string(i) + ":\n");
+    const int item = static_cast<int>(std::min<int64_t>(i, INT32_MAX));
     Toleration toleration;
-    toleration.Key = promptNonEmpty(console, texts.tolerationKeyPrompt, docLink("#toleration-key"));
-    for (;;) {
-      console.blank();
-      toleration.Operator =
-          promptNonEmpty(console, texts.tolerationOperatorPrompt, docLink("#toleration-operator"));
-      console.blank();
-      if (toleration.Operator == "Exists" || toleration.Operator == "Equal") break;
-      printPlain(console, texts.badOperatorLine);
-    }
-    toleration.Value =
-        promptNonEmpty(console, "  Provide  pod toleration value : ", docLink("#toleration-value"));
-    for (;;) {
-      console.blank();
-      toleration.Effect = promptNonEmpty(
-          console, "  Provide  pod toleration effect (NoSchedule/PreferNoSchedule/NoExecute): ",
-          docLink("#toleration-effect"));
-      if (toleration.Effect == "NoSchedule" || toleration.Effect == "PreferNoSchedule" ||
-          toleration.Effect == "NoExecute") {
-        break;
+    toleration.Key = ask(asking, {keys::kPodTolerations, item, "key"}, promptNonEmpty,
+                         texts.tolerationKeyPrompt, docLink("#toleration-key"));
+    toleration.Operator =
+        ask(asking, {keys::kPodTolerations, item, "operator"}, [&](Console& console) {
+          for (;;) {
+            console.blank();
+            std::string op = promptNonEmpty(console, texts.tolerationOperatorPrompt,
+                                            docLink("#toleration-operator"));
+            console.blank();
+            if (op == "Exists" || op == "Equal") return op;
+            printPlain(console, texts.badOperatorLine);
+          }
+        });
+    toleration.Value = ask(asking, {keys::kPodTolerations, item, "value"}, promptNonEmpty,
+                           "  Provide  pod toleration value : ", docLink("#toleration-value"));
+    toleration.Effect = ask(asking, {keys::kPodTolerations, item, "effect"}, [&](Console& console) {
+      for (;;) {
+        console.blank();
+        std::string effect = promptNonEmpty(
+            console, "  Provide  pod toleration effect (NoSchedule/PreferNoSchedule/NoExecute): ",
+            docLink("#toleration-effect"));
+        if (effect == "NoSchedule" || effect == "PreferNoSchedule" || effect == "NoExecute") {
+          return effect;
+        }
+        printPlain(console, texts.badEffectLine);
       }
-      printPlain(console, texts.badEffectLine);
-    }
+    });
     data.Tolerations.push_back(std::move(toleration));
   }
 }

@@ -431,7 +431,9 @@ std::vector<std::string> lines(const std::vector<Position>& table) {
 const std::string kCommandNames = "baremetal\ncompletion\neks\ngke\nhelp\nversion\n";
 const std::string kTopicNames = "baremetal\ncompletion\neks\ngke\nversion\n";
 const std::string kShellNames = "bash\nfish\npowershell\nzsh\n";
-const std::string kEKSFlagNames = "--custom-super-user\n--help\n--output\n--password\n--username\n";
+const std::string kEKSFlagNames =
+    "--answers\n--answers-template\n--custom-super-user\n--help\n--output\n--password\n"
+    "--save-answers\n--username\n";
 
 // bash lists several candidates with their descriptions beside them, cut to the screen.
 const std::string kBashCommands =
@@ -468,10 +470,13 @@ TEST_F(Completion, Bash) {
        kShellNames},
       {"completion f", "fish\n", "fish\n"},
       {"eks --",
+       "--answers            (Answer by key from this YAML file (- reads standard input))\n"
+       "--answers-template   (Print an answers file of every question, and ask nothing)\n"
        "--custom-super-user  (Provide custom super-user name and password)\n"
        "--help               (help for eks)\n"
        "--output             (Output path for the YAML file)\n"
        "--password           (Super-user password)\n"
+       "--save-answers       (Save the answers to this file once the document is written)\n"
        "--username           (Super-user name)\n",
        kEKSFlagNames},
       {"version --",
@@ -482,6 +487,9 @@ TEST_F(Completion, Bash) {
       {"completion bash --n", "--no-descriptions\n", "--no-descriptions\n"},
       {"eks -o ", "answers.yaml\nconfigs\n", "answers.yaml\nconfigs\n"},
       {"eks --output ", "answers.yaml\nconfigs\n", "answers.yaml\nconfigs\n"},
+      {"gke --answers ", "answers.yaml\nconfigs\n", "answers.yaml\nconfigs\n"},
+      {"baremetal --save-answers=", "--save-answers=answers.yaml\n--save-answers=configs\n",
+       "--save-answers=answers.yaml\n--save-answers=configs\n"},
       {"eks --output=", "--output=answers.yaml\n--output=configs\n",
        "--output=answers.yaml\n--output=configs\n"},
       {"eks --output=configs/", "--output=configs/eks.yaml\n", "--output=configs/eks.yaml\n"},
@@ -515,6 +523,9 @@ TEST_F(Completion, Zsh) {
       {"completion ", kShellNames + "-> setupsmith completion \n"},
       {"eks --", kEKSFlagNames + "-> setupsmith eks --\n"},
       {"eks -o ", "answers.yaml\nconfigs\n-> setupsmith eks -o \n"},
+      {"gke --answers ", "answers.yaml\nconfigs\n-> setupsmith gke --answers \n"},
+      {"baremetal --save-answers=",
+       "answers.yaml\nconfigs\n-> setupsmith baremetal --save-answers=\n"},
       {"eks --output=", "answers.yaml\nconfigs\n-> setupsmith eks --output=\n"},
       {"eks --output=configs/e",
        "configs\neks.yaml\n-> setupsmith eks --output=configs/eks.yaml \n"},
@@ -553,14 +564,20 @@ TEST_F(Completion, Fish) {
        "zsh\tGenerate the autocompletion script for zsh\n",
        kShellNames},
       {"eks --",
+       "--answers\tAnswer by key from this YAML file (- reads standard input)\n"
+       "--answers-template\tPrint an answers file of every question, and ask nothing\n"
        "--custom-super-user\tProvide custom super-user name and password\n"
        "--help\thelp for eks\n"
        "--output\tOutput path for the YAML file\n"
        "--password\tSuper-user password\n"
+       "--save-answers\tSave the answers to this file once the document is written\n"
        "--username\tSuper-user name\n",
        kEKSFlagNames},
       {"gke --u", "--username\tSuper-user name\n", "--username\n"},
       {"eks -o ", "answers.yaml\nconfigs/\n", "answers.yaml\nconfigs/\n"},
+      {"gke --answers ", "answers.yaml\nconfigs/\n", "answers.yaml\nconfigs/\n"},
+      {"baremetal --save-answers=", "--save-answers=answers.yaml\n--save-answers=configs/\n",
+       "--save-answers=answers.yaml\n--save-answers=configs/\n"},
       {"eks --output=", "--output=answers.yaml\n--output=configs/\n",
        "--output=answers.yaml\n--output=configs/\n"},
       {"eks --output=configs/", "--output=configs/eks.yaml\n", "--output=configs/eks.yaml\n"},

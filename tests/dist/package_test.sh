@@ -52,7 +52,7 @@ expect_hardened_program "the packaged program" "$program"
 # OpenSSL and the C++ runtime come from the system's shared libraries. The answer patterns are
 # compiled into the program, so RE2 is no dependency.
 needed=$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')
-for soname in libcrypto.so. libstdc++.so.; do
+for soname in libcrypto.so. libstdc++.so. libyaml-0.so.; do
   grep -qF "$soname" <<< "$needed" || fail "the packaged program does not link ${soname}*: $needed"
 done
 

@@ -21,7 +21,7 @@ sums=$(cd "$(dirname "$program")" &&
   sha256sum --check --strict "$(basename "$program").sha256" 2>&1) || fail "sha256sum: $sums"
 
 # Every shared library it loads belongs to the C library (the package libc6); the C++ runtime,
-# OpenSSL and utf8proc are linked in.
+# OpenSSL, utf8proc and libyaml are linked in.
 while read -r name path; do
   [[ $name == linux-vdso.so.* ]] && continue
   owner=$(package_owning "$path")
@@ -29,7 +29,7 @@ while read -r name path; do
 done < <(ldd "$program" | awk '$2 == "=>" { print $1, $3; next } { print $1, $1 }')
 
 # The licence texts of what it carries.
-for license in openssl libstdc++-and-libgcc utf8proc; do
+for license in openssl libstdc++-and-libgcc utf8proc libyaml; do
   [[ -s $program-licenses/$license.copyright ]] || fail "no licence text $license beside it"
 done
 
