@@ -13,19 +13,33 @@ namespace {
 
 // Just enough of a terminal's screen to see what the editor's output shows: printable text one
 // grapheme cluster to a cell (a mark written on its own joins the cell written last), CR, LF as
-// CR LF (the terminal's output processing), BS, the cursor moves CSI n A/B/C/D, CSI J, and the
-// cursor report request CSI 6 n, which draws nothing. The cursor waits at the right margin until
-// the next character, as terminals do. Rows are added below as needed; there is no bottom.
+// CR LF (the terminal's output processing), BS, the cursor moves CSI n A/B/C/D and CSI r;c H,
+// CSI J, and the cursor report request CSI 6 n, which draws nothing. The cursor waits at the right
+// margin until the next character, as terminals do. Without a height rows are added below as
+// needed and there is no bottom; with one, the screen scrolls and shows only its last rows, as a
+// terminal that does not reflow.
 class Screen {
  public:
-  explicit Screen(int width) : width_(width), rows_(1) {}
+  explicit Screen(int width, int height = 0) : width_(width), height_(height), rows_(1) {}
 
   void feed(std::string_view bytes) {
     while (!bytes.empty()) {
       if (bytes.substr(0, 2) == "\x1b[") {
-        size_t end = bytes.find_first_of("ABCDJn", 2);
-        int n = end > 2 ? std::stoi(std::string(bytes.substr(2, end - 2))) : 1;
-        command(bytes[end], n);
+        size_t end = bytes.find_first_of("ABCDHJn", 2);
+        std::string parameters(bytes.substr(2, end - 2));
+        int n = end > 2 ? std::stoi(parameters) : 1;
+        if (bytes[end] == 'H') {
+          size_t semicolon = parameters.find(';');
+          int column =
+              semicolon == std::string::npos ? 1 : std::stoi(parameters.substr(semicolon + 1));
+          row_ = top_ + n - 1;
+          column_ = column - 1;
+          pending_ = false;
+          lastCell_ = nullptr;
+          if (row_ >= static_cast<int>(rows_.size())) rows_.resize(row_ + 1);
+        } else {
+          command(bytes[end], n);
+        }
         bytes.remove_prefix(end + 1);
         continue;
       }
@@ -77,7 +91,7 @@ class Screen {
       column = 0;
     }
     std::string out;
-    for (int r = 0; r < std::max<int>(rows_.size(), row + 1); ++r) {
+    for (int r = top_; r < std::max<int>(rows_.size(), row + 1); ++r) {
       std::vector<std::string> cells =
           r < static_cast<int>(rows_.size()) ? rows_[r] : std::vector<std::string>();
       if (r == row) {
@@ -93,6 +107,10 @@ class Screen {
     return out;
   }
 
+  // The cursor's row, counted from the screen's first row.
+  int rowOnScreen() const { return row_ - top_; }
+  int column() const { return column_; }
+
  private:
   void down() {
     ++row_;
@@ -101,6 +119,7 @@ class Screen {
       rows_.resize(row_ + 1);
       lastCell_ = nullptr;
     }
+    if (height_ > 0 && row_ >= top_ + height_) ++top_;
   }
   void put(std::string_view glyph, int columns, bool newCell = true) {
     if (pending_ || column_ + columns > width_) {
@@ -123,7 +142,7 @@ class Screen {
     pending_ = false;
     switch (final) {
       case 'A':
-        row_ = std::max(0, row_ - n);
+        row_ = std::max(top_, row_ - n);
         break;
       case 'B':
         row_ = std::min<int>(rows_.size() - 1, row_ + n);
@@ -143,6 +162,9 @@ class Screen {
   }
 
   int width_;
+  int height_;
+  // The row shown first: rows above it have scrolled off.
+  int top_ = 0;
   std::vector<std::vector<std::string>> rows_;
   int row_ = 0, column_ = 0;
   bool pending_ = false;
@@ -230,7 +252,20 @@ const EditCase kEditCases[] = {
     {"UTF-8 erased whole", "caf\xc3\xa9\x7f", "caf|"},
     {"wide characters", "\xe6\xbc\xa2\xe5\xad\x97\x1b[D\x7f", "|\xe5\xad\x97"},
     {"four-byte character", "a\xf0\x9f\x98\x80\x1b[Db", "ab|\xf0\x9f\x98\x80"},
-    {"Ctrl-Right moves right", "ab\x01\x1b[1;5C", "a|b"},
+    {"Ctrl-Right moves a word", "ab cd\x01\x1b[1;5C", "ab| cd"},
+    {"Ctrl-Left and Ctrl-Right by Ctrl-W's words",
+     "one two  three\x1b[1;5D\x1b[1;5D\x1b[5D!\x1b[5C?", "!one?| two  three"},
+    {"Alt-B and Alt-F",
+     "one two  three\x1b"
+     "b\x1b"
+     "b\x1b"
+     "f.",
+     "one two.|  three"},
+    {"Alt-F over clusters",
+     "x cafe\xcc\x81 y\x01\x1b"
+     "f\x1b"
+     "f!",
+     "x cafe\xcc\x81!| y"},
     {"F1", "a\x1bOPb", "ab|"},
     {"F5", "a\x1b[15~b", "ab|"},
     {"Insert", "a\x1b[2~b", "ab|"},
@@ -470,8 +505,11 @@ TEST(LineEditor, ALoneEscapeIsAKeyOfItsOwn) {
 TEST(LineEditor, WithoutCursorCodesOnlyCharactersAndBackspaceAreDrawn) {
   // TERM=dumb: what is typed is echoed as typed, Backspace as BS SP BS for each column of the
   // cluster, and the keys that would need the cursor moved do nothing at all.
-  FakeTerminal terminal({"abc", "\x7f", "\x1b[D\x01\x15\x1b[3~\x0b\x17\x04", "\xe6\xbc\xa2", "\x7f",
-                         "e\xcc\x81", "\x7f", "d\r", "\x1b[A\r"});
+  FakeTerminal terminal({"abc", "\x7f",
+                         "\x1b[D\x01\x1b[3~\x0b\x17\x1b"
+                         "b",
+                         "\x04", "\xe6\xbc\xa2", "\x7f", "e\xcc\x81", "\x7f", "d\r", "\x1b[A\r",
+                         "gone\xe6\xbc\xa2", "\x15", "ok\r"});
   terminal.cursorCodes = false;
   LineEditor editor(terminal);
   std::string line;
@@ -487,6 +525,11 @@ TEST(LineEditor, WithoutCursorCodesOnlyCharactersAndBackspaceAreDrawn) {
             "d\n");
   ASSERT_TRUE(editor.readLine("> ", false, &line));
   EXPECT_EQ(line, "") << "Up recalls nothing: it would need the line redrawn";
+  size_t drawn = terminal.echoed.size();
+  ASSERT_TRUE(editor.readLine("> ", false, &line));
+  EXPECT_EQ(line, "ok");
+  EXPECT_EQ(terminal.echoed.substr(drawn), "gone\xe6\xbc\xa2\b \b\b \b\b \b\b \b\b \b\b \bok\n")
+      << "Ctrl-U erases the line, a column at a time";
 
   std::string paste(200 * 1024, 'k');
   FakeTerminal pasted({paste + "\r"});
