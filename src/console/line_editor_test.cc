@@ -107,6 +107,16 @@ class Screen {
     return out;
   }
 
+  // A narrower window on a terminal that does not reflow: what stood beyond the new width goes,
+  // and the cursor stays where it was.
+  void narrow(int width) {
+    for (auto& row : rows_) {
+      if (static_cast<int>(row.size()) > width) row.resize(width);
+    }
+    width_ = width;
+    lastCell_ = nullptr;
+  }
+
   // The cursor's row, counted from the screen's first row.
   int rowOnScreen() const { return row_ - top_; }
   int column() const { return column_; }
@@ -627,6 +637,81 @@ TEST(LineEditor, FollowsTheWidthWhenTheWindowChanges) {
   Screen screen(6);
   screen.feed("> " + terminal.echoed);
   EXPECT_EQ(screen.picture(), expectedPicture(6, "> ", "abcdefg|hijk"));
+}
+
+TEST(LineEditor, AnAnswerTallerThanTheScreenLeavesNoStaleRow) {
+  // 20 columns by 5 rows; the answer takes 8.
+  const std::string tall(150, 'w');
+  struct Case {
+    const char* name;
+    std::vector<FakeRead> second;
+    std::string expected;
+  } cases[] = {
+      {"erased, then typed", {tall, "\x15", "abc"}, "abc|"},
+      {"recalled, then the draft again", {"xy", "\x1b[A", "\x1b[B"}, "xy|"},
+      {"Home in a tall answer", {tall, "\x01", "!"}, "!|" + tall},
+  };
+  for (const Case& c : cases) {
+    std::vector<FakeRead> reads = {tall + "\r"};
+    reads.insert(reads.end(), c.second.begin(), c.second.end());
+    FakeTerminal terminal(reads, 20, 5);
+    LineEditor editor(terminal);
+    std::string line;
+    ASSERT_TRUE(editor.readLine("> ", false, &line));
+    size_t first = terminal.echoed.size();
+    EXPECT_FALSE(editor.readLine("> ", false, &line));
+    Screen screen(20, 5);
+    screen.feed("> " + terminal.echoed.substr(0, first) + "> " + terminal.echoed.substr(first));
+    // The screen's rows, down to the cursor's: the last five of what a tall screen would show.
+    std::string expected = expectedPicture(20, "> ", c.expected);
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < expected.size();) {
+      size_t end = expected.find('\n', at);
+      rows.push_back(expected.substr(at, end + 1 - at));
+      at = end + 1;
+    }
+    size_t cursorRow = 0;
+    while (rows[cursorRow].find('|') == std::string::npos) ++cursorRow;
+    size_t last = std::max<size_t>(cursorRow, std::min<size_t>(rows.size(), 5) - 1);
+    std::string window;
+    for (size_t r = last + 1 - std::min<size_t>(last + 1, 5); r <= last; ++r) window += rows[r];
+    EXPECT_EQ(screen.picture(), window)
+        << c.name << " " << testing::PrintToString(terminal.echoed.substr(first));
+  }
+}
+
+TEST(LineEditor, AResizeMidEditRedrawsFromThePromptsRow) {
+  // A 255-character answer in a 100-column window, narrowed to 40 on a terminal that keeps its
+  // rows: the cursor stays on the third row, where the report says it is.
+  const std::string fqdn(255, 'f');
+  FakeTerminal terminal({fqdn, FakeRead::interrupted({.resized = true}, 40), "\x1b[3;58R", "\x01X"},
+                        100);
+  LineEditor editor(terminal);
+  std::string line;
+  EXPECT_FALSE(editor.readLine("> ", false, &line));
+  size_t asked = terminal.echoed.find("\x1b[6n");
+  ASSERT_NE(asked, std::string::npos) << testing::PrintToString(terminal.echoed);
+  Screen screen(100, 24);
+  screen.feed("> " + terminal.echoed.substr(0, asked));
+  screen.narrow(40);
+  screen.feed(terminal.echoed.substr(asked));
+  EXPECT_EQ(screen.picture(), expectedPicture(40, "> ", "X|" + fqdn))
+      << testing::PrintToString(terminal.echoed.substr(asked));
+
+  // A terminal that reflowed: the cursor moved with its character, to row 7, column 18.
+  FakeTerminal reflowing({fqdn, FakeRead::interrupted({.resized = true}, 40), "\x1b[9;18R", "X"},
+                         100);
+  LineEditor other(reflowing);
+  EXPECT_FALSE(other.readLine("> ", false, &line));
+  EXPECT_NE(reflowing.echoed.find("\x1b[6n\x1b[3;1H\x1b[J> " + fqdn + "X"), std::string::npos)
+      << "drawn again from the prompt's row, two above the report's first "
+      << testing::PrintToString(reflowing.echoed);
+
+  // Nothing answers: the screen is drawn afresh from its top.
+  FakeTerminal silent({fqdn, FakeRead::interrupted({.resized = true}, 40)}, 100);
+  LineEditor third(silent);
+  EXPECT_FALSE(third.readLine("> ", false, &line));
+  EXPECT_NE(silent.echoed.find("\x1b[6n\x1b[H\x1b[J> " + fqdn), std::string::npos);
 }
 
 TEST(LineEditor, APromptNotOnThisTerminalIsNotDrawnAgain) {
