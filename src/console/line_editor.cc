@@ -256,6 +256,7 @@ bool LineEditor::read(std::string_view prompt, Kind kind, std::string* line) {
     if (!parseKey(std::string_view(keys_).substr(keysUsed_), &key, keysOfTerminal_) &&
         !readMore()) {
       terminal_.lineOpen(false);
+      terminal_.pace(false);
       return false;
     }
   }
