@@ -30,8 +30,12 @@ Console::~Console() {
 
 void Console::emit(ByteSink& sink, std::string_view bytes) {
   if (bytes.empty()) return;
+  // A question is open from the moment its prompt is written, before its read starts.
+  bool open = bytes.back() != '\n';
+  if (terminalHeld_ && open) terminal_->lineOpen(true);
   sink.write(bytes);
-  midLine_ = bytes.back() != '\n';
+  midLine_ = open;
+  if (terminalHeld_ && !open) terminal_->lineOpen(false);
   size_t lastLineFeed = bytes.rfind('\n');
   if (lastLineFeed == std::string_view::npos) {
     openLine_.append(bytes);
