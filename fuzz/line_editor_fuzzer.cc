@@ -1,13 +1,15 @@
 // The key parser and the line editor over arbitrary keys: whatever arrives (escape sequences and
 // control strings cut anywhere, invalid UTF-8, grapheme clusters, controls, pauses and signals
 // between reads, a width that changes, a terminal without cursor codes or without the prompt on
-// it), every key is read whole and within its bounds, every read ends, no answer holds an ASCII
-// control, a hidden answer draws nothing but its line end, and a terminal without cursor codes
-// gets none.
+// it, the signal characters as keys, passwords among the answers), every key is read whole and
+// within its bounds, every read ends, no answer holds an ASCII control, a hidden answer draws
+// nothing but its line end and a password not even that, no read leaves the terminal paced, and
+// a terminal without cursor codes gets none.
 //
-// Input: one byte for the terminal's width, one for the size of the reads and the terminal's
-// kind, then the keys. In the keys a byte 0xFE stands for a read interrupted by a stop and
-// continue or a resize (chosen, with the new width, by the byte after it); 0xFD for a pause
+// Input: one byte for the terminal's width and whether its signal characters are keys, one for
+// the size of the reads and the terminal's kind, then the keys. In the keys a byte 0xFE stands
+// for a read interrupted by a stop and continue or a resize (chosen, with the new width and
+// height, by the byte after it); 0xFD for a pause
 // longer than the editor waits for the rest of an Esc key; 0xFC for one of a set of characters
 // that make grapheme clusters (chosen by the byte after it).
 #include <cstddef>
@@ -82,6 +84,7 @@ void checkNoControl(std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   int columns = 2 + data[0] % 120;
+  bool signalsAreKeys = data[0] >= 0xF0;
   size_t chunk = 1 + data[1] % 64;
   bool cursorCodes = (data[1] & 0x40) == 0;
   bool promptShown = (data[1] & 0x80) == 0;
@@ -107,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!pending.empty()) reads.emplace_back(std::move(pending));
       pending.clear();
       unsigned char how = static_cast<unsigned char>(keys[++i]);
-      reads.push_back(
-          FakeRead::interrupted({.continued = (how & 1) != 0, .resized = (how & 2) != 0},
-                                (how & 2) != 0 ? 2 + how % 100 : 0));
+      reads.push_back(FakeRead::interrupted(
+          {.continued = (how & 1) != 0, .resized = (how & 2) != 0},
+          (how & 2) != 0 ? 2 + how % 100 : 0, (how & 2) != 0 ? 1 + how % 7 : 0));
       continue;
     }
     pending.push_back(keys[i]);
@@ -123,22 +126,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeTerminal terminal(std::move(reads), columns);
   terminal.cursorCodes = cursorCodes;
   terminal.promptShown = promptShown;
+  terminal.terminalKeys.signalsAreKeys = signalsAreKeys;
   LineEditor editor(terminal);
   // One read per key at most: a read that neither ends nor consumes anything would loop.
   for (size_t read = 0; read <= keys.size() + 1; ++read) {
-    bool hidden = read % 3 == 2;
+    // Every third read hidden, every fifth a password.
+    bool password = read % 5 == 4;
+    bool hidden = password || read % 3 == 2;
     std::string_view prompt = read % 2 == 0 ? kPrompt : "";
     size_t drawn = terminal.echoed.size();
     std::string line;
     bool answered;
     try {
-      answered = editor.readLine(prompt, hidden, &line);
+      answered =
+          password ? editor.readPassword(prompt, &line) : editor.readLine(prompt, hidden, &line);
     } catch (const InputEnded&) {
       return 0;
     }
+    check(!terminal.paced && !terminal.questionOpen);
     if (!cursorCodes) check(terminal.echoed.find('\x1b') == std::string::npos);
     if (hidden) {
-      // Only line ends, and the prompt drawn again on a cleared line after a stop.
+      // Only line ends (none for a password), and the prompt drawn again on a cleared line after
+      // a stop.
       const std::string redraw =
           (cursorCodes ? "\r\x1b[J" : "\r") + std::string(promptShown ? prompt : "");
       std::string_view shown = std::string_view(terminal.echoed).substr(drawn);
@@ -146,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (shown.substr(at).starts_with(redraw)) {
           at += redraw.size();
         } else {
-          check(shown[at] == '\r' || shown[at] == '\n');
+          check(shown[at] == '\r' || (shown[at] == '\n' && !password));
           ++at;
         }
       }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/line_editor.h"
+#include "console/secret_buffer.h"
 #include "posix/wipe.h"
 #include "text/white_space.h"
 
@@ -22,12 +23,19 @@ constexpr std::string_view kReset = "\x1b[0m";
 Console::Console(ByteSource& in, ByteSink& out, ByteSink& err, Terminal* terminal, bool colour)
     : in_(in), out_(out), err_(err), terminal_(terminal), colour_(colour) {}
 
-Console::~Console() { releaseTerminal(false); }
+Console::~Console() {
+  releaseTerminal(false);
+  posix::wipe(buffer_);
+}
 
 void Console::emit(ByteSink& sink, std::string_view bytes) {
   if (bytes.empty()) return;
+  // A question is open from the moment its prompt is written, before its read starts.
+  bool open = bytes.back() != '\n';
+  if (terminalHeld_ && open) terminal_->lineOpen(true);
   sink.write(bytes);
-  midLine_ = bytes.back() != '\n';
+  midLine_ = open;
+  if (terminalHeld_ && !open) terminal_->lineOpen(false);
   size_t lastLineFeed = bytes.rfind('\n');
   if (lastLineFeed == std::string_view::npos) {
     openLine_.append(bytes);
@@ -68,16 +76,18 @@ bool Console::atTerminal() {
 
 bool Console::fill() {
   if (ended_) return false;
-  if (pos_ == buffer_.size()) {
-    buffer_.clear();
-    pos_ = 0;
-  } else if (pos_ >= kChunk) {
-    buffer_.erase(0, pos_);
+  // What has been read is dropped, and wiped: it may have been a secret.
+  if (pos_ == buffer_.size() || pos_ >= kChunk) {
+    dropWiped(buffer_, pos_);
     pos_ = 0;
   }
   if (atTerminal()) {
     holdTerminal();
     std::string line;
+    struct Wiped {
+      std::string& line;
+      ~Wiped() { posix::wipe(line); }
+    } wiped{line};
     bool entered = editor_->readLine(openLine_, hidden_, &line);
     // The end-of-file key ends this read only; a terminal that has hung up ends them all.
     ended_ = !entered && editor_->gone();
@@ -86,10 +96,12 @@ bool Console::fill() {
     openLine_.clear();
     midLine_ = false;
     if (!entered) return false;
+    reserveWiped(buffer_, buffer_.size() + line.size() + 1);
     buffer_.append(line).push_back('\n');
     return true;
   }
   size_t old = buffer_.size();
+  reserveWiped(buffer_, old + kChunk);
   buffer_.resize(old + kChunk);
   size_t n = in_.read(buffer_.data() + old, kChunk);
   buffer_.resize(old + n);
@@ -180,7 +192,7 @@ void Console::holdTerminal() {
   if (terminalHeld_ || !atTerminal()) return;
   terminalHeld_ = true;
   std::string error;
-  if (!terminal_->enter(InputMode::kEdit, &error)) throw InputEnded{error};
+  if (!terminal_->enter(&error)) throw InputEnded{error};
 }
 
 void Console::releaseTerminal(bool discardTypedAhead) {
@@ -189,100 +201,30 @@ void Console::releaseTerminal(bool discardTypedAhead) {
   terminal_->restore(discardTypedAhead);
 }
 
-bool Console::readTerminalPassword(std::string* password, std::string* error) {
-  std::string typed;
-  // A cursor or function key sends a sequence the operator never sees and could not type again
-  // as part of the password: it is dropped, as far as the line discipline passes it on.
-  enum class Sequence { kNone, kEscape, kCsi, kSs3 } sequence = Sequence::kNone;
-  // In line mode one read returns at most one line, and a line holds at most 4095 bytes.
-  char bytes[4096];
-  // Room for a whole line, so no growth leaves a copy of the password behind; what was read is
-  // wiped on every way out.
-  typed.reserve(sizeof bytes);
-  struct Wiped {
-    std::string& typed;
-    decltype(bytes)& read;
-    ~Wiped() {
-      posix::wipe(typed);
-      posix::wipe(read, sizeof read);
-    }
-  } wiped{typed, bytes};
-  for (;;) {
-    size_t count = 0;
-    switch (terminal_->read(bytes, sizeof bytes, &count, error)) {
-      case TerminalRead::kBytes:
-        for (size_t i = 0; i < count; ++i) {
-          unsigned char byte = static_cast<unsigned char>(bytes[i]);
-          if (byte == '\n') {
-            *password = std::move(typed);
-            return true;
-          }
-          switch (sequence) {
-            case Sequence::kEscape:
-              sequence = byte == '['   ? Sequence::kCsi
-                         : byte == 'O' ? Sequence::kSs3
-                                       : Sequence::kNone;
-              continue;
-            case Sequence::kSs3:
-              sequence = Sequence::kNone;
-              continue;
-            case Sequence::kCsi:
-              if (byte >= 0x20 && byte <= 0x3F) continue;
-              sequence = Sequence::kNone;
-              // A final byte ends the sequence; any other is a byte of its own.
-              if (byte >= 0x40 && byte <= 0x7E) continue;
-              break;
-            case Sequence::kNone:
-              break;
-          }
-          if (byte == 0x1B) {
-            sequence = Sequence::kEscape;
-          } else if (byte == '\b') {
-            if (!typed.empty()) typed.pop_back();
-          } else if (byte != '\r') {
-            typed.push_back(static_cast<char>(byte));
-          }
-        }
-        break;
-      case TerminalRead::kNothing:
-        // The end-of-file key only makes one read return nothing; the operator may still type
-        // the password. A terminal that is gone, though, would return nothing for ever.
-        if (!terminal_->inputIsTerminal()) throw InputEnded{};
-        break;
-      case TerminalRead::kInterrupted:
-        // Back from a stop: the question again, on the line the shell left the cursor on.
-        if (terminal_->takeEvents().continued && terminal_->showsOutput()) {
-          terminal_->echo("\r" + openLine_);
-        }
-        break;
-      case TerminalRead::kFailed:
-        return false;
-    }
-  }
-}
-
 bool Console::readPassword(std::string_view prompt, std::string* password, std::string* error) {
   if (!atTerminal()) {
     print(prompt);
     *password = readLine();
     return true;
   }
-  // What was typed before the question is not the password, and was not typed for it unseen:
-  // it goes, with the terminal's own queue as the password's mode comes on. The mode comes
-  // first, so that nothing sent once the prompt is shown is lost with it.
-  buffer_.clear();
-  pos_ = 0;
-  editor_->discardTypedAhead();
-  terminalHeld_ = true;
-  bool entered = terminal_->enter(InputMode::kPassword, error);
+  // The password is read in the program's mode, as every answer is: no key of it waits in the
+  // kernel's line, where a process killed outright would leave it for the shell.
+  if (!terminalHeld_) {
+    terminalHeld_ = true;
+    if (!terminal_->enter(error)) {
+      print(prompt);
+      return false;
+    }
+  }
   print(prompt);
-  if (!entered) return false;
-  bool read = readTerminalPassword(password, error);
-  // Back in the program's mode before anything more is written.
-  std::string modeError;
-  bool back = terminal_->enter(InputMode::kEdit, &modeError);
-  if (read && !back) *error = std::move(modeError);
-  return read && back;
+  try {
+    if (!editor_->readPassword(openLine_, password)) throw InputEnded{};
+  } catch (const InputEnded& ended) {
+    if (ended.error.empty()) throw;
+    *error = ended.error;
+    return false;
+  }
+  return true;
 }
 
 bool colourWanted(const char* noColor, const char* term, bool outputIsTerminal) {

@@ -85,12 +85,9 @@ class Console {
   /// The one-line read: the next line, trimmed of white space. Throws InputEnded when the
   /// input has ended with nothing left to read, or cannot be read.
   std::string readLine();
-  /// Writes `prompt` and reads a password: on a terminal, with echo off and in line mode entered
-  /// before the prompt is written (discarding whatever was typed before it), the bytes up to the
-  /// line feed as typed (0x08 removes the last byte, carriage returns are dropped, the
-  /// end-of-file key is ignored, and the sequences of cursor and function keys are dropped:
-  /// CSI, SS3, and ESC with the byte after it); otherwise one trimmed line. The terminal is in
-  /// the program's mode again when it returns. Returns false and sets `*error` when the terminal
+  /// Writes `prompt` and reads a password: on a terminal, in the program's mode (no echo, each key
+  /// as typed), by the line editor's password rules (LineEditor::readPassword: nothing drawn, no
+  /// length limit); otherwise one trimmed line. Returns false and sets `*error` when the terminal
   /// cannot be set up or read. Throws InputEnded at the end of input or when the terminal has
   /// gone.
   bool readPassword(std::string_view prompt, std::string* password, std::string* error);
@@ -116,8 +113,6 @@ class Console {
   void skipRestOfLine();
   /// True when answers come from a terminal (decided at the first read).
   bool atTerminal();
-  /// The echo-off read of a password on a terminal; false with `*error` when a read fails.
-  bool readTerminalPassword(std::string* password, std::string* error);
 
   ByteSource& in_;
   ByteSink& out_;

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <vector>
 
@@ -152,54 +153,84 @@ struct AtTerminal {
   Console console;
 };
 
-TEST(ReadPassword, OnATerminalHandlesBackspaceCarriageReturnAndKeySequencesByteByByte) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"secret\n", "secret"},
-      {"abx\bc\r\n", "abc"},
-      {"\b\ba\n", "a"},
-      {"caf\xc3\xa9\b\n", "caf\xc3"},  // backspace removes a byte, not a character
-      {"  in side  \n", "  in side  "},
-      {"secret\x1b[D\x1b[DX\n", "secretX"},  // Left, Left: no part of the password
-      {"\x1b[A\n", ""},
-      {"a\x1b[1;5Cb\x1b[3~c\n", "abc"},  // Ctrl-Right, Delete
-      {"a\x1bOPb\x1bOHc\n", "abc"},      // F1 and Home in their SS3 form
-      {"a\x1bxb\n", "ab"},               // Alt and a letter
-      {"a\x1b[1\bb\n", "b"},             // a byte that cannot continue a CSI is a byte
-      {"pw\x1b\n", "pw"},                // Enter still ends the line after an Esc
+TEST(ReadPassword, OnATerminalKeysEditAndNothingElseReachesIt) {
+  const std::string longPassword(10000, 'p');
+  const struct {
+    const char* name;
+    std::vector<FakeRead> reads;
+    std::string password;
+  } cases[] = {
+      {"typed", {"secret\r"}, "secret"},
+      {"line feed ends it too", {"secret\n"}, "secret"},
+      {"BS and DEL erase",
+       {"abx\bc\x7f\x7f"
+        "bc\r"},
+       "abc"},
+      {"erasing nothing",
+       {"\b\x7f"
+        "a\r"},
+       "a"},
+      {"a character erased whole", {"caf\xc3\xa9\b\r"}, "caf"},
+      {"a cluster erased whole", {"cafe\xcc\x81\x7f\r"}, "caf"},
+      {"blanks kept", {"  in side  \r"}, "  in side  "},
+      {"Ctrl-U", {"one two\x15three\r"}, "three"},
+      {"Ctrl-W", {"one two  \x17\r"}, "one "},
+      {"the end-of-file key is ignored and erasing reaches past it",
+       {"abc\x04Z\x17"
+        "de\r"},
+       "de"},
+      {"cursor keys", {"secret\x1b[D\x1b[DX\r"}, "secretX"},
+      {"Up, Home, Delete, Ctrl-Right, Alt-B",
+       {"\x1b[Apw\x1bOH\x1b[3~\x1b[1;5C\x1b"
+        "b!\r"},
+       "pw!"},
+      {"F1 in SS3 form, Alt and a letter", {"a\x1bOPb\x1bxc\r"}, "abc"},
+      {"a title report", {"\x1b]0;title\x07pw\r"}, "pw"},
+      {"a lone Esc, then a pause", {"pw\x1b", FakeRead::pause(), "abc\r"}, "pwabc"},
+      {"a lone Esc before a character of two bytes",
+       {"pw\x1b", FakeRead::pause(), "\xc3\xa9x\r"},
+       "pw\xc3\xa9x"},
+      {"Esc and a character at once is Alt and that character", {"pw\x1b\xc3\xa9x\r"}, "pwx"},
+      {"longer than a terminal's line", {longPassword + "\r"}, longPassword},
   };
-  for (const auto& [typed, password] : cases) {
-    AtTerminal t({typed});
+  for (const auto& c : cases) {
+    AtTerminal t(c.reads);
     std::string result, error;
-    EXPECT_TRUE(t.console.readPassword("Password: ", &result, &error));
-    EXPECT_EQ(result, password) << testing::PrintToString(typed);
-    EXPECT_EQ(t.terminal.entered,
-              (std::vector{FakeTerminal::Mode::kPassword, FakeTerminal::Mode::kEdit}))
-        << "the password's mode, then the program's again";
-    EXPECT_EQ(t.out.text, "Password: ");
-    EXPECT_EQ(t.terminal.echoed, "");
+    EXPECT_TRUE(t.console.readPassword("Password: ", &result, &error)) << c.name;
+    EXPECT_EQ(result, c.password) << c.name;
+    EXPECT_EQ(t.terminal.entered, std::vector{FakeTerminal::Mode::kEdit}) << c.name;
+    EXPECT_EQ(t.out.text, "Password: ") << c.name;
+    EXPECT_EQ(t.terminal.echoed, "") << c.name << ": nothing drawn, not even the line end";
+    EXPECT_EQ(t.terminal.pacedReads, t.terminal.readCount) << c.name;
+    EXPECT_FALSE(t.terminal.paced) << c.name;
   }
 }
 
-TEST(ReadPassword, TheEndOfFileKeyDoesNotEndThePassword) {
-  AtTerminal t({"", "pa", "", "ss\n", "after\r"});
-  std::string password, error, word;
-  EXPECT_TRUE(t.console.readPassword("", &password, &error));
-  EXPECT_EQ(password, "pass");
-  EXPECT_TRUE(t.console.readWord(&word));
-  EXPECT_EQ(word, "after");
+TEST(ReadPassword, TheTerminalsOwnCharactersEraseAndSignal) {
+  AtTerminal t({"ab#c@xy#z\r", "q!\r"});
+  t.terminal.terminalKeys = {.erase = '#', .kill = '@', .interrupt = 'q', .quit = '!'};
+  std::string password, error;
+  EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
+  EXPECT_EQ(password, "xz");
+  EXPECT_TRUE(t.terminal.signalled.empty()) << "the kernel sends the signals";
+  t.terminal.terminalKeys.signalsAreKeys = true;
+  EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
+  EXPECT_EQ(password, "");
+  EXPECT_EQ(t.terminal.signalled, (std::vector{SIGINT, SIGQUIT}));
 }
 
-TEST(ReadPassword, DropsWhatWasTypedAhead) {
-  // The name and the password pasted together: the password's part was read with the name's
-  // line, before echo went off, and is neither taken nor shown.
-  AtTerminal t({"ops@example.com\rpasted-pw\r", "typed-pw\n"});
-  std::string name, password, error;
+TEST(ReadPassword, WhatWasTypedAheadIsTakenUnseenAndWhatFollowsIsLeft) {
+  // The name and the password pasted together, and more after: each answer takes its own line.
+  AtTerminal t({"ops@example.com\rpasted-pw\rafter\r"});
+  std::string name, password, error, word;
   t.console.print("Name: ");
   EXPECT_TRUE(t.console.readWord(&name));
   EXPECT_EQ(name, "ops@example.com");
   EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
-  EXPECT_EQ(password, "typed-pw");
-  EXPECT_EQ(t.terminal.echoed, "ops@example.com\n");
+  EXPECT_EQ(password, "pasted-pw");
+  EXPECT_TRUE(t.console.readWord(&word));
+  EXPECT_EQ(word, "after");
+  EXPECT_EQ(t.terminal.echoed, "ops@example.com\nafter\n");
 }
 
 TEST(ReadPassword, AGoneTerminalEndsTheInput) {
@@ -232,7 +263,7 @@ TEST(ReadPassword, ContinuedAfterAStopAsksAgainOnTheScreen) {
   std::string password, error;
   EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
   EXPECT_EQ(password, "pass");
-  EXPECT_EQ(t.terminal.echoed, "\rPassword: ");
+  EXPECT_EQ(t.terminal.echoed, "\r\x1b[JPassword: ");
 }
 
 TEST(ReadPassword, WithoutATerminalReadsOneTrimmedLine) {
@@ -276,9 +307,7 @@ TEST(AtTerminal, TheProgramsModeIsHeldFromTheFirstQuestionToTheEnd) {
     EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
     EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kEdit) << "back before the next question";
     EXPECT_TRUE(t.console.readWord(&word));
-    EXPECT_EQ(t.terminal.entered,
-              (std::vector{FakeTerminal::Mode::kEdit, FakeTerminal::Mode::kPassword,
-                           FakeTerminal::Mode::kEdit}));
+    EXPECT_EQ(t.terminal.entered, std::vector{FakeTerminal::Mode::kEdit});
     t.console.releaseTerminal(discard);
     t.console.releaseTerminal(discard);
     EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 
 #include "console/console.h"
+#include "console/secret_buffer.h"
+#include "posix/wipe.h"
 #include "text/graphemes.h"
 #include "text/utf8.h"
 #include "text/white_space.h"
@@ -78,6 +81,10 @@ KeyAction csiAction(std::string_view parameters, bool intermediates, char final)
   if (intermediates || parameters.find_first_not_of("0123456789;") != std::string_view::npos) {
     return KeyAction::kIgnore;
   }
+  // Ctrl with an arrow: xterm's modifier 5, or the bare 5 of older terminals.
+  if ((parameters == "1;5" || parameters == "5") && (final == 'C' || final == 'D')) {
+    return final == 'C' ? KeyAction::kWordRight : KeyAction::kWordLeft;
+  }
   if (final != '~') return letterAction(final);
   std::string_view number = parameters.substr(0, parameters.find(';'));
   if (number == "1" || number == "7") return KeyAction::kHome;
@@ -142,18 +149,43 @@ bool parseEscape(std::string_view bytes, Key* key) {
     *key = {KeyAction::kIgnore, 1};
     return true;
   }
+  if (bytes[1] == 'b' || bytes[1] == 'f') {
+    // Alt-B and Alt-F, as Meta sends them.
+    *key = {bytes[1] == 'b' ? KeyAction::kWordLeft : KeyAction::kWordRight, 2};
+    return true;
+  }
   DecodedChar c = decodeUtf8(bytes.substr(1));
   if (c.truncated) return false;
   *key = {KeyAction::kIgnore, 1 + c.width};
   return true;
 }
 
+// The terminal's own characters, which may differ from the usual ones (stty erase ^H).
+bool terminalKey(unsigned char byte, const TerminalKeys& keys, KeyAction* action) {
+  if (byte == 0) return false;
+  if (keys.signalsAreKeys) {
+    if (byte == keys.interrupt) *action = KeyAction::kInterrupt;
+    if (byte == keys.quit) *action = KeyAction::kQuit;
+    // No job control stands behind a terminal that is not the controlling one.
+    if (byte == keys.suspend) *action = KeyAction::kIgnore;
+    if (byte == keys.interrupt || byte == keys.quit || byte == keys.suspend) return true;
+  }
+  if (byte == keys.erase) *action = KeyAction::kBackspace;
+  if (byte == keys.kill) *action = KeyAction::kKillToStart;
+  if (byte == keys.wordErase) *action = KeyAction::kKillWord;
+  return byte == keys.erase || byte == keys.kill || byte == keys.wordErase;
+}
+
 }  // namespace
 
-bool parseKey(std::string_view bytes, Key* key) {
+bool parseKey(std::string_view bytes, Key* key, const TerminalKeys& keys) {
   if (bytes.empty()) return false;
   unsigned char byte = static_cast<unsigned char>(bytes[0]);
   if (byte == kEsc) return parseEscape(bytes, key);
+  if (KeyAction action; byte < 0x80 && terminalKey(byte, keys, &action)) {
+    *key = {action, 1};
+    return true;
+  }
   if (byte >= 0x80) {
     DecodedChar c = decodeUtf8(bytes);
     if (c.truncated) return false;
@@ -204,33 +236,48 @@ bool parseKey(std::string_view bytes, Key* key) {
 
 LineEditor::LineEditor(Terminal& terminal) : terminal_(terminal) {}
 
-void LineEditor::discardTypedAhead() {
-  keys_.clear();
-  keysUsed_ = 0;
+bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* line) {
+  return read(prompt, hidden ? Kind::kHidden : Kind::kShown, line);
 }
 
-bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* line) {
+bool LineEditor::readPassword(std::string_view prompt, std::string* password) {
+  return read(prompt, Kind::kPassword, password);
+}
+
+bool LineEditor::read(std::string_view prompt, Kind kind, std::string* line) {
   if (gone_) return false;
-  start(prompt, hidden);
+  start(prompt, kind);
   for (;;) {
     Outcome outcome = feedKeys();
     if (outcome != Outcome::kMore) return finish(outcome, line);
     refresh();
     // The wait for a cursor report may have read keys typed meanwhile.
     Key key;
-    if (!parseKey(std::string_view(keys_).substr(keysUsed_), &key) && !readMore()) return false;
+    if (!parseKey(std::string_view(keys_).substr(keysUsed_), &key, keysOfTerminal_) &&
+        !readMore()) {
+      terminal_.lineOpen(false);
+      terminal_.pace(false);
+      return false;
+    }
   }
 }
 
-void LineEditor::start(std::string_view prompt, bool hidden) {
+void LineEditor::start(std::string_view prompt, Kind kind) {
   // A stop or a resize before this read changes nothing the read has drawn.
   terminal_.takeEvents();
+  keysOfTerminal_ = terminal_.keys();
+  posix::wipe(read_.line);
+  posix::wipe(read_.draft);
   read_ = Read{.prompt = terminal_.showsOutput() ? std::string(prompt) : std::string(),
-               .hidden = hidden,
+               .kind = kind,
+               .hidden = kind != Kind::kShown,
                .recalled = history_.size()};
+  terminal_.pace(read_.hidden);
+  terminal_.lineOpen(true);
   measure();
   read_.screenPlace = read_.promptEnd;
   read_.pending = read_.promptEnd.column == 0 && read_.promptEnd.row > 0;
+  noteLowest();
 }
 
 LineEditor::Outcome LineEditor::feedKeys() {
@@ -241,7 +288,7 @@ LineEditor::Outcome LineEditor::feedKeys() {
   while (outcome == Outcome::kMore) {
     std::string_view rest = std::string_view(keys_).substr(keysUsed_);
     Key key;
-    if (!parseKey(rest, &key)) {
+    if (!parseKey(rest, &key, keysOfTerminal_)) {
       if (rest.empty() || rest[0] != kEsc || terminal_.inputWithin(kLoneEscapeMilliseconds)) {
         break;
       }
@@ -262,8 +309,10 @@ bool LineEditor::finish(Outcome outcome, std::string* line) {
   if (outcome == Outcome::kEnter) read_.cursor = read_.line.size();
   refresh();
   // Ctrl-D that leaves an answer to its default ends the line on the screen as Enter does, so
-  // that what follows is spaced the same.
-  terminal_.echo("\n");
+  // that what follows is spaced the same. The password's caller ends its line.
+  if (read_.kind != Kind::kPassword) terminal_.echo("\n");
+  terminal_.lineOpen(false);
+  terminal_.pace(false);
   if (outcome != Outcome::kEnter) return false;
   if (!read_.hidden && !read_.line.empty() && (history_.empty() || history_.back() != read_.line)) {
     history_.push_back(read_.line);
@@ -274,12 +323,20 @@ bool LineEditor::finish(Outcome outcome, std::string* line) {
   return true;
 }
 
+TerminalRead LineEditor::readKeys(std::string* error) {
+  // Room for a whole read before it comes, so the keys of a secret are never copied and left.
+  size_t old = keys_.size();
+  reserveWiped(keys_, old + kChunk);
+  keys_.resize(old + kChunk);
+  size_t count = 0;
+  TerminalRead result = terminal_.read(keys_.data() + old, kChunk, &count, error);
+  keys_.resize(old + (result == TerminalRead::kBytes ? count : 0));
+  return result;
+}
+
 bool LineEditor::readMore() {
-  if (keysUsed_ == keys_.size()) {
-    keys_.clear();
-    keysUsed_ = 0;
-  } else if (keysUsed_ >= kChunk) {
-    keys_.erase(0, keysUsed_);
+  if (keysUsed_ == keys_.size() || keysUsed_ >= kChunk) {
+    dropWiped(keys_, keysUsed_);
     keysUsed_ = 0;
   }
   std::string error;
@@ -289,11 +346,7 @@ bool LineEditor::readMore() {
     result = deferredResult_;
     error = std::move(deferredError_);
   } else {
-    size_t old = keys_.size();
-    keys_.resize(old + kChunk);
-    size_t count = 0;
-    result = terminal_.read(keys_.data() + old, kChunk, &count, &error);
-    keys_.resize(old + (result == TerminalRead::kBytes ? count : 0));
+    result = readKeys(&error);
   }
   switch (result) {
     case TerminalRead::kBytes:
@@ -312,16 +365,52 @@ bool LineEditor::readMore() {
 
 void LineEditor::interrupted() {
   TerminalEvents events = terminal_.takeEvents();
-  if (events.resized) {
-    // Terminals reflow a wrapped line to the new width, so the line keeps its places.
+  if (events.continued) {
     measure();
-    read_.screenPlace = placeOf(read_.shown, read_.screenAt);
-    read_.pending = false;
+    redrawAll();
+  } else if (events.resized) {
+    resized();
   }
-  if (events.continued) redrawAll();
+}
+
+void LineEditor::resized() {
+  // Where the cursor was, and where it is now if the terminal reflowed the wrapped rows.
+  Place before = read_.screenPlace;
+  if (read_.pending) before = {before.row - 1, read_.width - 1};
+  measure();
+  Place after = placeOf(read_.shown, read_.screenAt);
+  if (read_.hidden || !terminal_.movesCursor() || !terminal_.showsOutput()) {
+    // Nothing drawn to put right, or nothing the editor may draw over: the new width counts
+    // from here on.
+    read_.screenPlace = after;
+    read_.pending = false;
+    return;
+  }
+  if (after.column == 0 && after.row > 0 && read_.screenAt == read_.shown.size()) {
+    after = {after.row - 1, read_.width - 1};
+  }
+  // The report tells a terminal that kept its rows (the cursor stayed where it was) from one
+  // that reflowed them (the cursor moved with its character); when it cannot, or nothing
+  // answers, the screen is drawn afresh from its top.
+  int row = 0, column = 0;
+  bool known = false;
+  int top = 0;
+  if (cursorReport(&row, &column)) {
+    bool reflowed = column == after.column;
+    bool kept = column == before.column || column == std::min(before.column, read_.width - 1);
+    if (reflowed && (!kept || after.row == before.row)) {
+      known = true;
+      top = row - after.row;
+    } else if (kept && !reflowed) {
+      known = true;
+      top = row - before.row;
+    }
+  }
+  redraw(known, top);
 }
 
 void LineEditor::insert(std::string_view text) {
+  reserveWiped(read_.line, read_.line.size() + text.size());
   read_.line.insert(read_.cursor, text);
   read_.cursor += text.size();
 }
@@ -329,8 +418,20 @@ void LineEditor::insert(std::string_view text) {
 LineEditor::Outcome LineEditor::apply(KeyAction action) {
   std::string& line = read_.line;
   size_t& cursor = read_.cursor;
+  if (action == KeyAction::kInterrupt || action == KeyAction::kQuit) {
+    // Does not come back unless the signal is ignored.
+    terminal_.signalKey(action == KeyAction::kInterrupt ? SIGINT : SIGQUIT);
+    return Outcome::kMore;
+  }
+  if (read_.kind == Kind::kPassword &&
+      !(action == KeyAction::kEnter || action == KeyAction::kBackspace ||
+        action == KeyAction::kKillToStart || action == KeyAction::kKillWord)) {
+    // Nothing shows where a cursor would be: the password is only ever added to and erased from
+    // its end. The end-of-file key does not end it.
+    return Outcome::kMore;
+  }
   if (!terminal_.movesCursor() && action != KeyAction::kEnter && action != KeyAction::kBackspace &&
-      !(action == KeyAction::kEndOfFile && line.empty())) {
+      action != KeyAction::kKillToStart && !(action == KeyAction::kEndOfFile && line.empty())) {
     // Without cursor codes only the end of the line can change on the screen.
     return Outcome::kMore;
   }
@@ -370,16 +471,17 @@ LineEditor::Outcome LineEditor::apply(KeyAction action) {
       line.erase(cursor);
       break;
     case KeyAction::kKillWord: {
-      const auto blankBefore = [&](size_t at) {
-        return isWhiteSpace(decodeUtf8(std::string_view(line).substr(previous(at))).code);
-      };
-      size_t start = cursor;
-      while (start > 0 && blankBefore(start)) start = previous(start);
-      while (start > 0 && !blankBefore(start)) start = previous(start);
+      size_t start = wordStart(cursor);
       line.erase(start, cursor - start);
       cursor = start;
       break;
     }
+    case KeyAction::kWordLeft:
+      cursor = wordStart(cursor);
+      break;
+    case KeyAction::kWordRight:
+      cursor = wordEnd(cursor);
+      break;
     case KeyAction::kUp:
       if (!read_.hidden && read_.recalled > 0) {
         if (read_.recalled == history_.size()) read_.draft = line;
@@ -396,6 +498,8 @@ LineEditor::Outcome LineEditor::apply(KeyAction action) {
       break;
     case KeyAction::kInsert:
     case KeyAction::kIgnore:
+    case KeyAction::kInterrupt:
+    case KeyAction::kQuit:
       break;
   }
   return Outcome::kMore;
@@ -407,9 +511,31 @@ size_t LineEditor::next(size_t at) const {
 
 size_t LineEditor::previous(size_t at) const { return previousGrapheme(read_.line, at); }
 
+size_t LineEditor::wordStart(size_t at) const {
+  const std::string& line = read_.line;
+  const auto blankBefore = [&](size_t place) {
+    return isWhiteSpace(decodeUtf8(std::string_view(line).substr(previous(place))).code);
+  };
+  while (at > 0 && blankBefore(at)) at = previous(at);
+  while (at > 0 && !blankBefore(at)) at = previous(at);
+  return at;
+}
+
+size_t LineEditor::wordEnd(size_t at) const {
+  const std::string& line = read_.line;
+  const auto blankAt = [&](size_t place) {
+    return isWhiteSpace(decodeUtf8(std::string_view(line).substr(place)).code);
+  };
+  while (at < line.size() && blankAt(at)) at = next(at);
+  while (at < line.size() && !blankAt(at)) at = next(at);
+  return at;
+}
+
 void LineEditor::measure() {
   int columns = terminal_.columns();
+  int rows = terminal_.rows();
   read_.width = columns > 0 ? columns : 80;
+  read_.height = rows > 0 ? rows : 24;
   read_.promptEnd = Place{.column = std::min(read_.startColumn, read_.width - 1)};
   advance(&read_.promptEnd, read_.prompt);
 }
@@ -452,6 +578,19 @@ void LineEditor::advanceScreen(std::string_view written) {
   if (read_.screenPlace.row != before.row || read_.screenPlace.column != before.column) {
     read_.pending = read_.screenPlace.column == 0;
   }
+  noteLowest();
+}
+
+void LineEditor::noteLowest() {
+  int row = read_.screenPlace.row - (read_.pending ? 1 : 0);
+  read_.lowest = std::max(read_.lowest, row);
+}
+
+int LineEditor::firstVisibleRow() const {
+  // The lowest row reached is at most the screen's last; with the prompt's row known, nothing
+  // above it was ever drawn off the screen.
+  int first = read_.lowest - read_.height + 1;
+  return read_.topKnown ? std::max(first, -read_.top) : first;
 }
 
 void LineEditor::moveTo(Place to, std::string* out) {
@@ -479,6 +618,7 @@ void LineEditor::moveTo(Place to, std::string* out) {
     appendMove(out, to.column - from.column, 'C');
   }
   read_.screenPlace = to;
+  noteLowest();
 }
 
 void LineEditor::refresh() {
@@ -500,6 +640,7 @@ void LineEditor::refresh() {
     if (read_.screenPlace.row != before.row || read_.screenPlace.column != before.column) {
       read_.pending = read_.screenPlace.column == 0;
     }
+    noteLowest();
   } else {
     if (!read_.located && !terminal_.showsOutput()) locate();
     size_t common =
@@ -512,7 +653,23 @@ void LineEditor::refresh() {
       if (after > common) break;
       start = after;
     }
-    moveTo(placeOf(line, start), &out);
+    Place from = placeOf(line, start);
+    Place to = placeOf(line, read_.cursor);
+    bool reachable = !terminal_.showsOutput() || to.row >= firstVisibleRow();
+    if (line == shown && reachable) {
+      // Only the cursor moves.
+      moveTo(to, &out);
+      read_.screenAt = read_.cursor;
+      return terminal_.echo(out);
+    }
+    // A change above the rows still on the screen cannot be reached by moving the cursor up:
+    // the whole is drawn afresh. (Where the prompt is not the editor's, nothing it drew is.)
+    int deepest = std::max(read_.lowest, placeOf(line, line.size()).row);
+    int firstVisible = std::max(firstVisibleRow(), deepest - read_.height + 1);
+    if (terminal_.showsOutput() && std::min(from.row, to.row) < firstVisible) {
+      return redraw(false, 0);
+    }
+    moveTo(from, &out);
     std::string_view rest = std::string_view(line).substr(start);
     appendShown(&out, rest);
     advanceScreen(rest);
@@ -524,9 +681,75 @@ void LineEditor::refresh() {
       }
       out.append("\x1b[J");
     }
-    moveTo(placeOf(line, read_.cursor), &out);
+    moveTo(to, &out);
   }
   shown = line;
+  read_.screenAt = read_.cursor;
+  terminal_.echo(out);
+}
+
+void LineEditor::redraw(bool topKnown, int top) {
+  const std::string& line = read_.line;
+  Place end = placeOf(line, line.size());
+  Place cursor = placeOf(line, read_.cursor);
+  int lastRow = end.row - (end.column == 0 && end.row > 0 ? 1 : 0);
+  std::string out;
+  // The rows drawn: all of them below `top`, or a screenful ending at the cursor's row.
+  int first = 0;
+  int last = lastRow;
+  if (topKnown && top >= 0 && lastRow < read_.height) {
+    out.append("\x1b[").append(std::to_string(top + 1)).append(";1H");
+  } else {
+    out.append("\x1b[H");
+    if (lastRow >= read_.height) {
+      last = std::max(cursor.row, read_.height - 1);
+      first = last - read_.height + 1;
+    }
+    top = -first;
+  }
+  out.append("\x1b[J");
+  // The prompt and the line, glyph by glyph, as advance() places them; colour sequences always.
+  Place place{.column = std::min(read_.startColumn, read_.width - 1)};
+  bool placed = false;
+  size_t shownBytes = 0;
+  const auto draw = [&](std::string_view text, bool ofLine) {
+    size_t offset = 0;
+    while (offset < text.size()) {
+      std::string_view rest = text.substr(offset);
+      if (rest.size() > 1 && rest[0] == kEsc && rest[1] == '[') {
+        size_t length = 2;
+        while (length < rest.size() && (rest[length] < 0x40 || rest[length] > 0x7E)) ++length;
+        length = std::min(length + 1, rest.size());
+        out.append(rest.substr(0, length));
+        offset += length;
+        continue;
+      }
+      Glyph g = glyphAt(rest);
+      Place at = place;
+      if (g.columns > 0 && at.column + g.columns > read_.width) at = {at.row + 1, 0};
+      if (at.row > last) return false;
+      if (at.row >= first) {
+        if (!placed && at.column > 0) appendMove(&out, at.column, 'C');
+        placed = true;
+        out.append(g.shown);
+        if (ofLine) shownBytes = offset + g.length;
+      }
+      advance(&place, rest.substr(0, g.length));
+      offset += g.length;
+    }
+    return true;
+  };
+  if (draw(read_.prompt, false)) draw(line, true);
+  read_.shown = line.substr(0, shownBytes);
+  read_.screenAt = shownBytes;
+  read_.screenPlace = placeOf(read_.shown, shownBytes);
+  if (read_.screenPlace.row < first) read_.screenPlace = {first, 0};
+  read_.pending = read_.screenPlace.column == 0 && read_.screenPlace.row > first;
+  read_.topKnown = true;
+  read_.top = top;
+  read_.lowest = first;
+  noteLowest();
+  moveTo(cursor, &out);
   read_.screenAt = read_.cursor;
   terminal_.echo(out);
 }
@@ -554,8 +777,7 @@ void LineEditor::refreshWithoutCursorCodes() {
   terminal_.echo(out);
 }
 
-void LineEditor::locate() {
-  read_.located = true;
+bool LineEditor::cursorReport(int* row, int* column) {
   terminal_.echo("\x1b[6n");
   const auto deadline = std::chrono::steady_clock::now() + kCursorReportWait;
   for (;;) {
@@ -569,35 +791,37 @@ void LineEditor::locate() {
       }
       size_t end = keys_.find_first_not_of("0123456789", semicolon + 1);
       if (end == semicolon + 1 || end == std::string::npos || keys_[end] != 'R') continue;
-      int column = std::atoi(keys_.c_str() + semicolon + 1) - 1;
+      *row = std::atoi(keys_.c_str() + at + 2) - 1;
+      *column = std::atoi(keys_.c_str() + semicolon + 1) - 1;
       keys_.erase(at, end + 1 - at);
-      // The answer's start is the column from which the text shown so far ends where the
-      // cursor is.
-      for (int start = 0; start < read_.width; ++start) {
-        Place place{.column = start};
-        advance(&place, read_.shown);
-        bool atMargin = place.column == 0 && place.row > 0 && column == read_.width - 1;
-        if (place.column == column || atMargin) {
-          read_.startColumn = start;
-          measure();
-          read_.screenPlace = placeOf(read_.shown, read_.screenAt);
-          read_.pending = atMargin;
-          break;
-        }
-      }
-      return;
+      return true;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !terminal_.inputWithin(static_cast<int>(left.count()))) return;
-    size_t old = keys_.size();
-    keys_.resize(old + kChunk);
-    size_t count = 0;
-    deferredResult_ = terminal_.read(keys_.data() + old, kChunk, &count, &deferredError_);
-    keys_.resize(old + (deferredResult_ == TerminalRead::kBytes ? count : 0));
+    if (left.count() <= 0 || !terminal_.inputWithin(static_cast<int>(left.count()))) return false;
+    deferredResult_ = readKeys(&deferredError_);
     if (deferredResult_ != TerminalRead::kBytes) {
       deferred_ = true;
-      return;
+      return false;
+    }
+  }
+}
+
+void LineEditor::locate() {
+  read_.located = true;
+  int row = 0, column = 0;
+  if (!cursorReport(&row, &column)) return;
+  // The answer's start is the column from which the text shown so far ends where the cursor is.
+  for (int start = 0; start < read_.width; ++start) {
+    Place place{.column = start};
+    advance(&place, read_.shown);
+    bool atMargin = place.column == 0 && place.row > 0 && column == read_.width - 1;
+    if (place.column == column || atMargin) {
+      read_.startColumn = start;
+      measure();
+      read_.screenPlace = placeOf(read_.shown, read_.screenAt);
+      read_.pending = atMargin;
+      break;
     }
   }
 }
@@ -610,5 +834,8 @@ void LineEditor::redrawAll() {
   read_.screenAt = 0;
   read_.screenPlace = read_.promptEnd;
   read_.pending = read_.promptEnd.column == 0 && read_.promptEnd.row > 0;
+  // Drawn from the cursor's row down: nothing above it is known to be on the screen.
+  read_.topKnown = false;
+  read_.lowest = read_.screenPlace.row - (read_.pending ? 1 : 0);
   refresh();
 }

@@ -13,19 +13,33 @@ namespace {
 
 // Just enough of a terminal's screen to see what the editor's output shows: printable text one
 // grapheme cluster to a cell (a mark written on its own joins the cell written last), CR, LF as
-// CR LF (the terminal's output processing), BS, the cursor moves CSI n A/B/C/D, CSI J, and the
-// cursor report request CSI 6 n, which draws nothing. The cursor waits at the right margin until
-// the next character, as terminals do. Rows are added below as needed; there is no bottom.
+// CR LF (the terminal's output processing), BS, the cursor moves CSI n A/B/C/D and CSI r;c H,
+// CSI J, and the cursor report request CSI 6 n, which draws nothing. The cursor waits at the right
+// margin until the next character, as terminals do. Without a height rows are added below as
+// needed and there is no bottom; with one, the screen scrolls and shows only its last rows, as a
+// terminal that does not reflow.
 class Screen {
  public:
-  explicit Screen(int width) : width_(width), rows_(1) {}
+  explicit Screen(int width, int height = 0) : width_(width), height_(height), rows_(1) {}
 
   void feed(std::string_view bytes) {
     while (!bytes.empty()) {
       if (bytes.substr(0, 2) == "\x1b[") {
-        size_t end = bytes.find_first_of("ABCDJn", 2);
-        int n = end > 2 ? std::stoi(std::string(bytes.substr(2, end - 2))) : 1;
-        command(bytes[end], n);
+        size_t end = bytes.find_first_of("ABCDHJn", 2);
+        std::string parameters(bytes.substr(2, end - 2));
+        int n = end > 2 ? std::stoi(parameters) : 1;
+        if (bytes[end] == 'H') {
+          size_t semicolon = parameters.find(';');
+          int column =
+              semicolon == std::string::npos ? 1 : std::stoi(parameters.substr(semicolon + 1));
+          row_ = top_ + n - 1;
+          column_ = column - 1;
+          pending_ = false;
+          lastCell_ = nullptr;
+          if (row_ >= static_cast<int>(rows_.size())) rows_.resize(row_ + 1);
+        } else {
+          command(bytes[end], n);
+        }
         bytes.remove_prefix(end + 1);
         continue;
       }
@@ -77,7 +91,7 @@ class Screen {
       column = 0;
     }
     std::string out;
-    for (int r = 0; r < std::max<int>(rows_.size(), row + 1); ++r) {
+    for (int r = top_; r < std::max<int>(rows_.size(), row + 1); ++r) {
       std::vector<std::string> cells =
           r < static_cast<int>(rows_.size()) ? rows_[r] : std::vector<std::string>();
       if (r == row) {
@@ -93,6 +107,20 @@ class Screen {
     return out;
   }
 
+  // A narrower window on a terminal that does not reflow: what stood beyond the new width goes,
+  // and the cursor stays where it was.
+  void narrow(int width) {
+    for (auto& row : rows_) {
+      if (static_cast<int>(row.size()) > width) row.resize(width);
+    }
+    width_ = width;
+    lastCell_ = nullptr;
+  }
+
+  // The cursor's row, counted from the screen's first row.
+  int rowOnScreen() const { return row_ - top_; }
+  int column() const { return column_; }
+
  private:
   void down() {
     ++row_;
@@ -101,6 +129,7 @@ class Screen {
       rows_.resize(row_ + 1);
       lastCell_ = nullptr;
     }
+    if (height_ > 0 && row_ >= top_ + height_) ++top_;
   }
   void put(std::string_view glyph, int columns, bool newCell = true) {
     if (pending_ || column_ + columns > width_) {
@@ -123,7 +152,7 @@ class Screen {
     pending_ = false;
     switch (final) {
       case 'A':
-        row_ = std::max(0, row_ - n);
+        row_ = std::max(top_, row_ - n);
         break;
       case 'B':
         row_ = std::min<int>(rows_.size() - 1, row_ + n);
@@ -143,6 +172,9 @@ class Screen {
   }
 
   int width_;
+  int height_;
+  // The row shown first: rows above it have scrolled off.
+  int top_ = 0;
   std::vector<std::vector<std::string>> rows_;
   int row_ = 0, column_ = 0;
   bool pending_ = false;
@@ -230,7 +262,20 @@ const EditCase kEditCases[] = {
     {"UTF-8 erased whole", "caf\xc3\xa9\x7f", "caf|"},
     {"wide characters", "\xe6\xbc\xa2\xe5\xad\x97\x1b[D\x7f", "|\xe5\xad\x97"},
     {"four-byte character", "a\xf0\x9f\x98\x80\x1b[Db", "ab|\xf0\x9f\x98\x80"},
-    {"Ctrl-Right moves right", "ab\x01\x1b[1;5C", "a|b"},
+    {"Ctrl-Right moves a word", "ab cd\x01\x1b[1;5C", "ab| cd"},
+    {"Ctrl-Left and Ctrl-Right by Ctrl-W's words",
+     "one two  three\x1b[1;5D\x1b[1;5D\x1b[5D!\x1b[5C?", "!one?| two  three"},
+    {"Alt-B and Alt-F",
+     "one two  three\x1b"
+     "b\x1b"
+     "b\x1b"
+     "f.",
+     "one two.|  three"},
+    {"Alt-F over clusters",
+     "x cafe\xcc\x81 y\x01\x1b"
+     "f\x1b"
+     "f!",
+     "x cafe\xcc\x81!| y"},
     {"F1", "a\x1bOPb", "ab|"},
     {"F5", "a\x1b[15~b", "ab|"},
     {"Insert", "a\x1b[2~b", "ab|"},
@@ -470,8 +515,11 @@ TEST(LineEditor, ALoneEscapeIsAKeyOfItsOwn) {
 TEST(LineEditor, WithoutCursorCodesOnlyCharactersAndBackspaceAreDrawn) {
   // TERM=dumb: what is typed is echoed as typed, Backspace as BS SP BS for each column of the
   // cluster, and the keys that would need the cursor moved do nothing at all.
-  FakeTerminal terminal({"abc", "\x7f", "\x1b[D\x01\x15\x1b[3~\x0b\x17\x04", "\xe6\xbc\xa2", "\x7f",
-                         "e\xcc\x81", "\x7f", "d\r", "\x1b[A\r"});
+  FakeTerminal terminal({"abc", "\x7f",
+                         "\x1b[D\x01\x1b[3~\x0b\x17\x1b"
+                         "b",
+                         "\x04", "\xe6\xbc\xa2", "\x7f", "e\xcc\x81", "\x7f", "d\r", "\x1b[A\r",
+                         "gone\xe6\xbc\xa2", "\x15", "ok\r"});
   terminal.cursorCodes = false;
   LineEditor editor(terminal);
   std::string line;
@@ -487,6 +535,11 @@ TEST(LineEditor, WithoutCursorCodesOnlyCharactersAndBackspaceAreDrawn) {
             "d\n");
   ASSERT_TRUE(editor.readLine("> ", false, &line));
   EXPECT_EQ(line, "") << "Up recalls nothing: it would need the line redrawn";
+  size_t drawn = terminal.echoed.size();
+  ASSERT_TRUE(editor.readLine("> ", false, &line));
+  EXPECT_EQ(line, "ok");
+  EXPECT_EQ(terminal.echoed.substr(drawn), "gone\xe6\xbc\xa2\b \b\b \b\b \b\b \b\b \b\b \bok\n")
+      << "Ctrl-U erases the line, a column at a time";
 
   std::string paste(200 * 1024, 'k');
   FakeTerminal pasted({paste + "\r"});
@@ -584,6 +637,81 @@ TEST(LineEditor, FollowsTheWidthWhenTheWindowChanges) {
   Screen screen(6);
   screen.feed("> " + terminal.echoed);
   EXPECT_EQ(screen.picture(), expectedPicture(6, "> ", "abcdefg|hijk"));
+}
+
+TEST(LineEditor, AnAnswerTallerThanTheScreenLeavesNoStaleRow) {
+  // 20 columns by 5 rows; the answer takes 8.
+  const std::string tall(150, 'w');
+  struct Case {
+    const char* name;
+    std::vector<FakeRead> second;
+    std::string expected;
+  } cases[] = {
+      {"erased, then typed", {tall, "\x15", "abc"}, "abc|"},
+      {"recalled, then the draft again", {"xy", "\x1b[A", "\x1b[B"}, "xy|"},
+      {"Home in a tall answer", {tall, "\x01", "!"}, "!|" + tall},
+  };
+  for (const Case& c : cases) {
+    std::vector<FakeRead> reads = {tall + "\r"};
+    reads.insert(reads.end(), c.second.begin(), c.second.end());
+    FakeTerminal terminal(reads, 20, 5);
+    LineEditor editor(terminal);
+    std::string line;
+    ASSERT_TRUE(editor.readLine("> ", false, &line));
+    size_t first = terminal.echoed.size();
+    EXPECT_FALSE(editor.readLine("> ", false, &line));
+    Screen screen(20, 5);
+    screen.feed("> " + terminal.echoed.substr(0, first) + "> " + terminal.echoed.substr(first));
+    // The screen's rows, down to the cursor's: the last five of what a tall screen would show.
+    std::string expected = expectedPicture(20, "> ", c.expected);
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < expected.size();) {
+      size_t end = expected.find('\n', at);
+      rows.push_back(expected.substr(at, end + 1 - at));
+      at = end + 1;
+    }
+    size_t cursorRow = 0;
+    while (rows[cursorRow].find('|') == std::string::npos) ++cursorRow;
+    size_t last = std::max<size_t>(cursorRow, std::min<size_t>(rows.size(), 5) - 1);
+    std::string window;
+    for (size_t r = last + 1 - std::min<size_t>(last + 1, 5); r <= last; ++r) window += rows[r];
+    EXPECT_EQ(screen.picture(), window)
+        << c.name << " " << testing::PrintToString(terminal.echoed.substr(first));
+  }
+}
+
+TEST(LineEditor, AResizeMidEditRedrawsFromThePromptsRow) {
+  // A 255-character answer in a 100-column window, narrowed to 40 on a terminal that keeps its
+  // rows: the cursor stays on the third row, where the report says it is.
+  const std::string fqdn(255, 'f');
+  FakeTerminal terminal({fqdn, FakeRead::interrupted({.resized = true}, 40), "\x1b[3;58R", "\x01X"},
+                        100);
+  LineEditor editor(terminal);
+  std::string line;
+  EXPECT_FALSE(editor.readLine("> ", false, &line));
+  size_t asked = terminal.echoed.find("\x1b[6n");
+  ASSERT_NE(asked, std::string::npos) << testing::PrintToString(terminal.echoed);
+  Screen screen(100, 24);
+  screen.feed("> " + terminal.echoed.substr(0, asked));
+  screen.narrow(40);
+  screen.feed(terminal.echoed.substr(asked));
+  EXPECT_EQ(screen.picture(), expectedPicture(40, "> ", "X|" + fqdn))
+      << testing::PrintToString(terminal.echoed.substr(asked));
+
+  // A terminal that reflowed: the cursor moved with its character, to row 7, column 18.
+  FakeTerminal reflowing({fqdn, FakeRead::interrupted({.resized = true}, 40), "\x1b[9;18R", "X"},
+                         100);
+  LineEditor other(reflowing);
+  EXPECT_FALSE(other.readLine("> ", false, &line));
+  EXPECT_NE(reflowing.echoed.find("\x1b[6n\x1b[3;1H\x1b[J> " + fqdn + "X"), std::string::npos)
+      << "drawn again from the prompt's row, two above the report's first "
+      << testing::PrintToString(reflowing.echoed);
+
+  // Nothing answers: the screen is drawn afresh from its top.
+  FakeTerminal silent({fqdn, FakeRead::interrupted({.resized = true}, 40)}, 100);
+  LineEditor third(silent);
+  EXPECT_FALSE(third.readLine("> ", false, &line));
+  EXPECT_NE(silent.echoed.find("\x1b[6n\x1b[H\x1b[J> " + fqdn), std::string::npos);
 }
 
 TEST(LineEditor, APromptNotOnThisTerminalIsNotDrawnAgain) {

@@ -8,8 +8,10 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "console/console.h"
@@ -59,6 +61,11 @@ struct termios modeSettings;
 volatile sig_atomic_t held = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
+// A question waits on the terminal, whose descriptor for writing is lineFeedDescriptor.
+volatile sig_atomic_t questionOpen = 0;
+int lineFeedDescriptor = -1;
+// The terminal is not the controlling one: its signal characters arrive as keys.
+bool signalsAreKeys = false;
 struct sigaction previousActions[kSignalCount];
 bool handled[kSignalCount];
 
@@ -76,8 +83,19 @@ void applyMode() {
 
 void installHandler(int signal);
 
+// So that the shell's word for the signal ("Terminated") does not land on the question's line.
+void endOpenLine() {
+  if (questionOpen && lineFeedDescriptor >= 0) {
+    ssize_t written = write(lineFeedDescriptor, "\n", 1);
+    static_cast<void>(written);
+  }
+}
+
 void onSignal(int signal) {
   int savedErrno = errno;
+  // The shell ends the line itself after an interrupt from the keyboard.
+  bool stops = signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU;
+  if (!stops && signal != SIGINT) endOpenLine();
   // TCSAFLUSH: a half-typed answer or password is not left for the shell to read as a command.
   if (inForeground()) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
   struct sigaction byDefault = {};
@@ -124,15 +142,14 @@ sigset_t handledSignals() {
   return set;
 }
 
-void passwordSettings(struct termios* settings) {
-  settings->c_lflag &= ~ECHO;
-  settings->c_lflag |= ICANON | ISIG;
-  settings->c_iflag |= ICRNL;
-}
-
 void editSettings(struct termios* settings) {
   settings->c_lflag &= ~(ICANON | ECHO | IEXTEN);
-  settings->c_lflag |= ISIG;
+  // Where no signal would come of them, the signal characters reach the program as keys.
+  if (signalsAreKeys) {
+    settings->c_lflag &= ~ISIG;
+  } else {
+    settings->c_lflag |= ISIG;
+  }
   settings->c_cc[VMIN] = 1;
   settings->c_cc[VTIME] = 0;
 }
@@ -150,7 +167,7 @@ class ProcessTerminal : public Terminal {
     return tcgetattr(STDIN_FILENO, &settings) == 0;
   }
 
-  bool enter(InputMode mode, std::string* error) override {
+  bool enter(std::string* error) override {
     {
       posix::SignalsHeld signalsHeld(handledSignals());
       if (!held) {
@@ -158,6 +175,10 @@ class ProcessTerminal : public Terminal {
           *error = strerror(errno);
           return false;
         }
+        // Only the controlling terminal sends signals for its characters (setsid -w runs a
+        // program on one that is not).
+        signalsAreKeys = tcgetsid(STDIN_FILENO) < 0;
+        lineFeedDescriptor = echoDescriptor();
         for (int i = 0; i < kSignalCount; ++i) {
           sigaction(kSignals[i], nullptr, &previousActions[i]);
           // A signal the process was told to ignore (nohup) stays ignored.
@@ -166,15 +187,13 @@ class ProcessTerminal : public Terminal {
         }
       }
       modeSettings = savedSettings;
-      (mode == InputMode::kEdit ? editSettings : passwordSettings)(&modeSettings);
+      editSettings(&modeSettings);
       held = 1;
     }
     // Outside the foreground nothing is changed now: the read stops the process until it is
-    // brought back, and the handlers apply the settings then. TCSAFLUSH for the password: keys
-    // typed before its prompt are not the password.
-    int action = mode == InputMode::kPassword ? TCSAFLUSH : TCSANOW;
+    // brought back, and the handlers apply the settings then.
     while (inForeground()) {
-      if (tcsetattr(STDIN_FILENO, action, &modeSettings) == 0) break;
+      if (tcsetattr(STDIN_FILENO, TCSANOW, &modeSettings) == 0) break;
       if (errno != EINTR) {
         *error = strerror(errno);
         return false;
@@ -187,6 +206,7 @@ class ProcessTerminal : public Terminal {
     posix::SignalsHeld signalsHeld(handledSignals());
     if (!held) return;
     held = 0;
+    questionOpen = 0;
     if (inForeground()) {
       tcsetattr(STDIN_FILENO, discardTypedAhead ? TCSAFLUSH : TCSANOW, &savedSettings);
     }
@@ -205,24 +225,17 @@ class ProcessTerminal : public Terminal {
       sigemptyset(&wake);
       for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) sigaddset(&wake, signal);
       sigprocmask(SIG_BLOCK, &wake, &previous);
-      int ready = 1;
-      if (continued || resized) {
-        ready = -1;
-        errno = EINTR;
-      } else {
-        struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
-        ready = ppoll(&wait, 1, nullptr, &previous);
-      }
-      int waitError = errno;
+      Wait wait = waitForInput(&previous);
       sigprocmask(SIG_SETMASK, &previous, nullptr);
-      if (ready < 0 && waitError == EINTR) return TerminalRead::kInterrupted;
+      if (wait == Wait::kInterrupted) return TerminalRead::kInterrupted;
+      if (wait == Wait::kHungUp) return hungUp();
     }
-    ssize_t n = ::read(STDIN_FILENO, buffer, size);
+    ssize_t n = takeAnswerBytes(buffer, size);
     if (n > 0) {
       *count = static_cast<size_t>(n);
       return TerminalRead::kBytes;
     }
-    if (n == 0) return TerminalRead::kNothing;
+    if (n == 0) return hungUp();
     if (errno == EINTR) return TerminalRead::kInterrupted;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // Someone left the terminal non-blocking: wait for a key as a blocking read would.
@@ -231,14 +244,46 @@ class ProcessTerminal : public Terminal {
       *count = 0;
       return read(buffer, size, count, error);
     }
+    // In the foreground only a terminal whose far end has closed fails a read with EIO; an
+    // orphaned job's reads fail so too, and that is an error to report.
+    if (errno == EIO && inForeground()) return hungUp();
     *error = strerror(errno);
     return TerminalRead::kFailed;
   }
 
   bool inputWithin(int milliseconds) override {
     struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
-    return poll(&wait, 1, milliseconds) > 0;
+    if (!paced_) return poll(&wait, 1, milliseconds) > 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      if (poll(&wait, 1, 0) > 0) return true;
+      auto left = deadline - Clock::now();
+      if (left <= Clock::duration::zero()) return false;
+      struct timespec pause = period(std::min<Clock::duration>(left, kPeriod));
+      if (nanosleep(&pause, nullptr) != 0) return false;
+    }
   }
+
+  void pace(bool paced) override { paced_ = paced; }
+
+  TerminalKeys keys() override {
+    const cc_t* c = savedSettings.c_cc;
+    return {.erase = c[VERASE],
+            .kill = c[VKILL],
+            .wordErase = c[VWERASE],
+            .interrupt = c[VINTR],
+            .quit = c[VQUIT],
+            .suspend = c[VSUSP],
+            .signalsAreKeys = signalsAreKeys};
+  }
+
+  void signalKey(int signal) override {
+    // No shell saw an interrupt here to end the line after it.
+    if (signal == SIGINT) endOpenLine();
+    raise(signal);
+  }
+
+  void lineOpen(bool open) override { questionOpen = open ? 1 : 0; }
 
   void echo(std::string_view bytes) override { FdSink(echoDescriptor()).write(bytes); }
 
@@ -246,6 +291,12 @@ class ProcessTerminal : public Terminal {
     struct winsize size;
     if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0) return 0;
     return size.ws_col;
+  }
+
+  int rows() override {
+    struct winsize size;
+    if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_row;
   }
 
   bool showsOutput() override { return sameDevice(STDIN_FILENO, STDOUT_FILENO); }
@@ -265,6 +316,54 @@ class ProcessTerminal : public Terminal {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // The period of a paced read: short enough that typing feels immediate.
+  static constexpr Clock::duration kPeriod = std::chrono::milliseconds(20);
+
+  enum class Wait { kReady, kInterrupted, kHungUp };
+
+  static struct timespec period(Clock::duration length) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(length).count();
+    return {.tv_sec = static_cast<time_t>(ns / 1'000'000'000), .tv_nsec = ns % 1'000'000'000};
+  }
+
+  // Waits, with `mask` letting the wake-up signals in, until input is there or the terminal has
+  // hung up. Paced, it sleeps a period at a time and looks without waiting on the terminal.
+  Wait waitForInput(const sigset_t* mask) {
+    if (continued || resized) return Wait::kInterrupted;
+    struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
+    struct timespec pause = period(kPeriod);
+    for (;;) {
+      int ready = paced_ ? poll(&wait, 1, 0) : ppoll(&wait, 1, nullptr, mask);
+      if (ready < 0) return errno == EINTR ? Wait::kInterrupted : Wait::kReady;
+      if (ready > 0) return (wait.revents & POLLIN) == 0 ? Wait::kHungUp : Wait::kReady;
+      if (ppoll(nullptr, 0, &pause, mask) < 0 && errno == EINTR) return Wait::kInterrupted;
+    }
+  }
+
+  // Reads what has arrived one byte at a time, up to the end of an answer: the bytes after it
+  // are the next question's, or the shell's.
+  ssize_t takeAnswerBytes(char* buffer, size_t size) {
+    size_t taken = 0;
+    while (taken < size) {
+      ssize_t n = ::read(STDIN_FILENO, buffer + taken, 1);
+      if (n <= 0) return taken > 0 ? static_cast<ssize_t>(taken) : n;
+      unsigned char byte = static_cast<unsigned char>(buffer[taken++]);
+      if (byte == '\r' || byte == '\n' || (byte != 0 && byte == modeSettings.c_cc[VEOF])) break;
+      int queued = 0;
+      if (ioctl(STDIN_FILENO, FIONREAD, &queued) != 0 || queued <= 0) break;
+    }
+    return static_cast<ssize_t>(taken);
+  }
+
+  // The terminal's far end has closed: the run ends as the hang-up signal ends it, unless that
+  // is ignored (nohup), when the read says the terminal has gone.
+  TerminalRead hungUp() {
+    raise(SIGHUP);
+    return TerminalRead::kNothing;
+  }
+
+  bool paced_ = false;
   // Standard input is nearly always open for writing too; when it is not, the same terminal by
   // its name.
   int echoDescriptor() {

@@ -7,21 +7,30 @@
 #include <string>
 #include <string_view>
 
-/// The modes the program puts the terminal in while it holds it.
-enum class InputMode {
-  /// The program's own: no echo, no line discipline (each key arrives as typed), signal keys
-  /// kept. The program draws what it reads. Held for the whole dialogue.
-  kEdit,
-  /// The password's: echo off, canonical input and signals kept, CR mapped to LF. Entering it
-  /// discards what was typed and not yet read.
-  kPassword,
+/// The terminal's own editing and signal characters, from its settings; 0 for one switched off.
+struct TerminalKeys {
+  /// Erases the character before the cursor (besides DEL and BS).
+  unsigned char erase = 0x7F;
+  /// Erases the line before the cursor.
+  unsigned char kill = 0x15;
+  /// Erases the word before the cursor.
+  unsigned char wordErase = 0x17;
+  /// Interrupts the run (SIGINT).
+  unsigned char interrupt = 0x03;
+  /// Quits the run (SIGQUIT).
+  unsigned char quit = 0x1C;
+  /// Stops the run (SIGTSTP).
+  unsigned char suspend = 0x1A;
+  /// True when the terminal is not the process's controlling one: the kernel sends no signal for
+  /// the interrupt, quit and suspend characters, which arrive as keys for the program to act on.
+  bool signalsAreKeys = false;
 };
 
 /// What one read from the terminal gave.
 enum class TerminalRead {
   /// At least one byte.
   kBytes,
-  /// Nothing: the terminal has hung up, or in line mode the end-of-file key was typed.
+  /// Nothing: the terminal has hung up and SIGHUP, which a hang-up sends, is ignored.
   kNothing,
   /// A signal came first (the process was continued, or the window changed size).
   kInterrupted,
@@ -43,26 +52,46 @@ class Terminal {
   virtual ~Terminal() = default;
   /// True when standard input is a terminal.
   virtual bool inputIsTerminal() = 0;
-  /// Puts the terminal in `mode`. The first call saves the settings the terminal had, which come
-  /// back at restore(); until then every signal that ends or stops the process gives them back
-  /// first (discarding what was typed and not read), and a continue puts `mode` on again. Returns
+  /// Puts the terminal in the program's mode: no echo, no line discipline (each key arrives as
+  /// typed), signal characters kept, or left to the program where the terminal is not the
+  /// controlling one. The first call saves the settings the terminal had, which come back at
+  /// restore(); until then every signal that ends or stops the process gives them back first
+  /// (discarding what was typed and not read), and a continue puts the mode on again. Returns
   /// false and sets `*error` when the settings cannot be read or applied.
-  virtual bool enter(InputMode mode, std::string* error) = 0;
+  virtual bool enter(std::string* error) = 0;
   /// Gives the terminal back the settings saved at the first enter(), once; with
   /// `discardTypedAhead` what was typed and not yet read goes too, so that it never reaches the
   /// shell. Does nothing when no mode is on.
   virtual void restore(bool discardTypedAhead) = 0;
   /// Waits for input and reads at most `size` bytes into `buffer`, setting `*count` for kBytes and
-  /// `*error` for kFailed. Never retries by itself after a signal.
+  /// `*error` for kFailed. Takes no byte beyond the first CR, LF or end-of-file character (the end
+  /// of an answer), so what follows stays in the terminal's queue for the next reader. Never
+  /// retries by itself after a signal. A hang-up (the terminal's end closed) ends the process as
+  /// SIGHUP does, unless SIGHUP is ignored.
   virtual TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) = 0;
   /// True when input is there to read within `milliseconds`; false after that time, or when a
   /// signal comes first.
   virtual bool inputWithin(int milliseconds) = 0;
+  /// While `paced`, read() and inputWithin() never wait on the terminal: they wake at a fixed
+  /// period and take what has arrived, so the process's counts of wake-ups and context switches
+  /// tell nothing of the keys typed (a secret's length, its rhythm).
+  virtual void pace(bool paced) = 0;
+  /// The terminal's editing and signal characters.
+  virtual TerminalKeys keys() = 0;
+  /// Acts on the interrupt or quit character typed where the kernel sends no signal for it: ends
+  /// the run exactly as `signal` from the keyboard would (a signal the process ignores changes
+  /// nothing).
+  virtual void signalKey(int signal) = 0;
+  /// While `open`, a question waits on the terminal's screen: a signal that ends the run first
+  /// writes a line feed there, so that the shell's next words start a line of their own.
+  virtual void lineOpen(bool open) = 0;
   /// Writes `bytes` on the terminal itself (the echo of what is typed), whatever standard output
   /// is. A failure to write is not reported.
   virtual void echo(std::string_view bytes) = 0;
   /// The width of the terminal in columns, 0 when it cannot be told.
   virtual int columns() = 0;
+  /// The height of the terminal in rows, 0 when it cannot be told.
+  virtual int rows() = 0;
   /// True when standard output is this same terminal, so prompts are on its screen.
   virtual bool showsOutput() = 0;
   /// False when TERM is unset or "dumb": the terminal takes no cursor movement or erase codes.

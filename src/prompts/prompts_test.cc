@@ -164,7 +164,6 @@ TEST(PromptPassword, ATerminalThatCannotBeUsedIsReportedOnceAndEndsTheRun) {
       EXPECT_TRUE(ended.reported);
     }
     EXPECT_EQ(out.text, "Password: \nError reading password: " + error + "\n");
-    EXPECT_NE(terminal.mode, FakeTerminal::Mode::kPassword);
   }
 }
 

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include "console/console.h"
@@ -56,6 +58,24 @@ void setVariable(const char* name, const char* value) {
   } else {
     setenv(name, value, 1);
   }
+}
+
+// The voluntary context switches of `pid` so far, -1 when they cannot be read.
+long voluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+// Waits until `pid` has woken `wakes` more times since it had woken `before` times: a question
+// that reads at a fixed period has taken what was typed by then. False after ten seconds.
+bool wokenSince(pid_t pid, long before, long wakes) {
+  for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end; usleep(5'000)) {
+    if (voluntarySwitches(pid) >= before + wakes) return true;
+  }
+  return false;
 }
 
 TEST(Terminal, ColourFollowsTheTerminalAndTheEnvironment) {
@@ -264,7 +284,8 @@ TEST(Terminal, ADumbTerminalGetsNoCursorCodes) {
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.readUntil("Name: "));
   ASSERT_TRUE(child.waitForEcho(false));
-  // Left, Home, Delete, Ctrl-U and Up do nothing; Backspace is BS SP BS.
+  // Left, Home, Delete and Up do nothing; Backspace is BS SP BS, and Ctrl-U that for each
+  // column.
   child.type("abc");
   ASSERT_TRUE(child.readUntil("abc"));
   child.type("\x7f");
@@ -273,7 +294,7 @@ TEST(Terminal, ADumbTerminalGetsNoCursorCodes) {
   child.type("d\r");
   int status = child.finish();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(child.output, "Name: abc\b \bd\r\n[abd]\r\n");
+  EXPECT_EQ(child.output, "Name: abc\b \b\b \b\b \bd\r\n[d]\r\n");
 }
 
 TEST(Terminal, AWrappedAnswerEditedWithTheOutputPipedIsDrawnInPlace) {
@@ -421,7 +442,7 @@ TEST(Terminal, SecretAnswersAreNotDrawn) {
   EXPECT_EQ(child.output, "Key: \r\n9\r\n");
 }
 
-TEST(Terminal, APasswordTypedAheadIsNeitherShownNorTaken) {
+TEST(Terminal, APasswordTypedAheadIsTakenButNeverShown) {
   ConsoleChild child([] {
     Console& console = processConsole();
     console.print("Name: ");
@@ -434,15 +455,12 @@ TEST(Terminal, APasswordTypedAheadIsNeitherShownNorTaken) {
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.readUntil("Name: "));
   ASSERT_TRUE(child.waitForEcho(false));
+  // The name and the password pasted together: the password waits in the terminal's queue, with
+  // echo off, for its own question.
   child.type("ops\rpasted-pw\r");
-  ASSERT_TRUE(child.readUntil("Password: "));
-  ASSERT_TRUE(child.waitForEcho(false));
-  child.type("pw\r");
   int status = child.finish();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(child.output.find("pasted"), std::string::npos) << testing::PrintToString(child.output);
-  EXPECT_NE(child.output.find("[ops cHc=]"), std::string::npos)
-      << testing::PrintToString(child.output);
+  EXPECT_EQ(child.output, "Name: ops\r\nPassword: \r\n[ops " + encodeBase64("pasted-pw") + "]\r\n");
 }
 
 TEST(Terminal, EverySignalThatEndsTheProgramLeavesTheTerminalAsItWas) {
@@ -482,17 +500,20 @@ TEST(Terminal, AStoppedReadDrawsItsLineAgainWhenContinued) {
     const std::string prompt = password ? "Password: " : "Name: ";
     ASSERT_TRUE(child.readUntil(prompt));
     ASSERT_TRUE(child.waitForEcho(false));
-    // The suspend key flushes what the kernel holds: the editor must have read the keys first.
-    // The password's half line is in the kernel's hands, and goes.
+    // The suspend key flushes what the kernel holds: the program must have read the keys first.
+    // The half password is the program's, kept unseen.
+    long before = voluntarySwitches(child.foreground());
     child.type("typed");
-    if (!password) {
+    if (password) {
+      ASSERT_TRUE(wokenSince(child.foreground(), before, 5));
+    } else {
       ASSERT_TRUE(child.readUntil(prompt + "typed"));
     }
     child.type("\x1a");
     ASSERT_TRUE(child.readUntil("stopped"));
     EXPECT_TRUE(child.lineModeWithEcho());
     ASSERT_EQ(write(go[1], "g", 1), 1);
-    const std::string redrawn = password ? "\r" + prompt : "\r\x1b[J" + prompt + "typed";
+    const std::string redrawn = "\r\x1b[J" + prompt + (password ? "" : "typed");
     ASSERT_TRUE(child.readUntil("stopped\r\n" + redrawn)) << testing::PrintToString(child.output);
     ASSERT_TRUE(child.waitForEcho(false));
     child.type("-more\r");
@@ -502,7 +523,7 @@ TEST(Terminal, AStoppedReadDrawsItsLineAgainWhenContinued) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string answer =
-        password ? std::string("[").append(encodeBase64("-more")).append("]") : "[typed-more]";
+        password ? std::string("[").append(encodeBase64("typed-more")).append("]") : "[typed-more]";
     EXPECT_NE(child.output.find(answer), std::string::npos) << testing::PrintToString(child.output);
     EXPECT_TRUE(child.lineModeWithEcho());
   }
@@ -563,6 +584,152 @@ TEST(Terminal, AHungUpTerminalEndsThePasswordPrompt) {
   int status = child.finish();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(Terminal, PasswordKeysEditByTheEditorsRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // typed in turn, with a pause between
+    std::string password;
+  };
+  const Case cases[] = {
+      {"Esc alone, a pause, then letters", {"pw\x1b", "abc\r"}, "pwabc"},
+      {"Esc alone, a pause, then a character of two bytes",
+       {"pw\x1b", "\xc3\xa9x\r"},
+       "pw\xc3\xa9x"},
+      {"the end-of-file key inside, erasing past it",
+       {"abc\x04Z\x17"
+        "de\r"},
+       "de"},
+      {"Backspace takes a whole character", {"caf\xc3\xa9\x7f\r"}, "caf"},
+  };
+  for (const Case& c : cases) {
+    ConsoleChild child(printPassword);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("Password: "));
+    ASSERT_TRUE(child.waitForEcho(false));
+    for (const std::string& keys : c.keys) {
+      child.type(keys);
+      // Longer than a lone Esc is waited for: the keys come apart, as typed by hand.
+      usleep(200 * 1000);
+    }
+    int status = child.finish();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << " " << status;
+    EXPECT_EQ(child.output, "Password: \r\n[" + encodeBase64(c.password) + "]\r\n") << c.name;
+  }
+}
+
+TEST(Terminal, APasswordQuestionWakesByTimeNotByKeys) {
+  // Anyone can read a process's counts of context switches: a read that wakes for each key
+  // would give away the length of the password and the rhythm of its keys.
+  ConsoleChild child([] {
+    promptPassword(processConsole(), "First: ");
+    promptPassword(processConsole(), "Second: ");
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  long counts[2];
+  const char* prompts[] = {"First: ", "Second: "};
+  const int keys[] = {3, 30};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(child.readUntil(prompts[i]));
+    ASSERT_TRUE(child.waitForEcho(false));
+    long before = voluntarySwitches(child.pid());
+    // The same 600 ms either way, in 30 steps; a key at every step or at every tenth.
+    for (int step = 0; step < 30; ++step) {
+      if (step % (30 / keys[i]) == 0) child.type("k");
+      usleep(20 * 1000);
+    }
+    counts[i] = voluntarySwitches(child.pid()) - before;
+    child.type("\r");
+  }
+  ASSERT_EQ(child.finish() >> 8, 0);
+  EXPECT_GT(counts[0], 5) << "the question wakes at its period";
+  EXPECT_LE(std::abs(counts[1] - counts[0]), 8)
+      << "3 keys: " << counts[0] << " wake-ups, 30 keys: " << counts[1];
+}
+
+TEST(Terminal, WhatIsTypedAfterTheLastAnswerIsLeftForTheShell) {
+  ConsoleChild child(printAnswer);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("Name: "));
+  ASSERT_TRUE(child.waitForEcho(false));
+  // In one write, as a paste or a fast typist sends it.
+  child.type("no\recho AHEAD\r");
+  ASSERT_EQ(child.finish() >> 8, 0);
+  EXPECT_EQ(child.output, "Name: no\r\n[no]\r\n");
+  EXPECT_TRUE(child.lineModeWithEcho());
+  EXPECT_EQ(child.pendingInput(), "echo AHEAD\n");
+}
+
+TEST(Terminal, WordKeysMoveByCtrlWsWords) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"one two three\x1b"
+       "b\x1b"
+       "bX\x1b[1;5CY\r",
+       "one XtwoY three"},
+      {"one two\x1b[1;5D\x1b[1;5D<\x1b"
+       "f>\r",
+       "<one> two"},
+  };
+  for (const auto& [keys, answer] : cases) {
+    ConsoleChild child(printAnswer);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("Name: "));
+    ASSERT_TRUE(child.waitForEcho(false));
+    child.type(keys);
+    ASSERT_TRUE(child.readUntil("[" + answer + "]")) << testing::PrintToString(child.output);
+    EXPECT_EQ(child.finish() >> 8, 0);
+  }
+}
+
+TEST(Terminal, ATallAnswerErasedLeavesThePromptAndTheNewAnswerAlone) {
+  // A certificate of 2,036 characters is 26 rows of an 80 by 24 window: the rows above the
+  // screen cannot be reached, so the prompt and the answer are drawn afresh from the top.
+  ConsoleChild child([] {
+    struct winsize size = {.ws_row = 24, .ws_col = 80};
+    ioctl(STDIN_FILENO, TIOCSWINSZ, &size);
+    return printAnswer();
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("Name: "));
+  ASSERT_TRUE(child.waitForEcho(false));
+  const std::string certificate(2036, 'c');
+  child.type(certificate);
+  ASSERT_TRUE(child.readUntil(certificate));
+  size_t drawn = child.output.size();
+  child.type("\x15");
+  ASSERT_TRUE(child.readUntil("\x1b[H\x1b[JName: "));
+  child.type("abc\r");
+  ASSERT_TRUE(child.readUntil("[abc]\r\n"));
+  EXPECT_EQ(child.finish() >> 8, 0);
+  EXPECT_EQ(child.output.substr(drawn), "\x1b[H\x1b[JName: abc\r\n[abc]\r\n");
+}
+
+TEST(Terminal, AResizeMidEditDrawsThePromptAndTheAnswerAgain) {
+  ConsoleChild child([] {
+    struct winsize size = {.ws_row = 24, .ws_col = 100};
+    ioctl(STDIN_FILENO, TIOCSWINSZ, &size);
+    return printAnswer();
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("Name: "));
+  ASSERT_TRUE(child.waitForEcho(false));
+  const std::string fqdn(255, 'f');
+  child.type(fqdn);
+  ASSERT_TRUE(child.readUntil(fqdn));
+  // The window narrowed to 40 columns, as the operator drags its edge: the kernel tells the
+  // foreground process group, and the program asks where the cursor went.
+  struct winsize narrow = {.ws_row = 24, .ws_col = 40};
+  child.resize(narrow);
+  ASSERT_TRUE(child.readUntil("\x1b[6n"));
+  // A terminal that keeps its rows: the cursor still on the prompt's third row, clipped.
+  child.type("\x1b[3;40R");
+  ASSERT_TRUE(child.readUntil("\x1b[1;1H\x1b[JName: " + fqdn))
+      << testing::PrintToString(child.output.substr(child.output.size() - 80));
+  child.type("\x01X\r");
+  ASSERT_TRUE(child.readUntil("[X" + fqdn + "]\r\n"));
+  EXPECT_EQ(child.finish() >> 8, 0);
 }
 
 }  // namespace

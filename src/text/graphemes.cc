@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+
 #include "text/utf8.h"
 
 namespace {
@@ -10,13 +12,23 @@ constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 bool isAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
-// utf8proc's width, but as terminals draw: a spacing mark takes a column of its own, and the
-// vowels and final consonants of conjoining Hangul join the syllable's first column pair.
+// The marks that stand before the text they belong to (Unicode's Prepended_Concatenation_Mark):
+// format characters, but drawn, and given a column of their own by terminals and glibc.
+bool isPrependedConcatenationMark(char32_t code) {
+  return (code >= 0x0600 && code <= 0x0605) || code == 0x06DD || code == 0x070F || code == 0x0890 ||
+         code == 0x0891 || code == 0x08E2 || code == 0x110BD || code == 0x110CD;
+}
+
+// utf8proc's width, but as terminals draw: a spacing mark takes at least a column of its own, a
+// prepended concatenation mark one, and the vowels and final consonants of conjoining Hangul join
+// the syllable's first column pair.
 int codePointColumns(char32_t code) {
   auto point = static_cast<utf8proc_int32_t>(code);
   if ((code >= 0x1160 && code <= 0x11FF) || (code >= 0xD7B0 && code <= 0xD7FF)) return 0;
-  if (utf8proc_category(point) == UTF8PROC_CATEGORY_MC) return 1;
-  return utf8proc_charwidth(point);
+  if (isPrependedConcatenationMark(code)) return 1;
+  int width = utf8proc_charwidth(point);
+  if (utf8proc_category(point) == UTF8PROC_CATEGORY_MC) return std::max(width, 1);
+  return width;
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "text/graphemes.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <clocale>
+#include <cwchar>
 #include <string>
 #include <vector>
+
+#include "text/utf8.h"
 
 namespace {
 
@@ -66,6 +71,55 @@ TEST(Graphemes, ClustersAndTheirColumns) {
     }
     EXPECT_EQ(back, c.expected) << c.name << ", backwards";
   }
+}
+
+TEST(Graphemes, MarksTakeTheColumnsTerminalsGiveThem) {
+  const std::pair<char32_t, int> cases[] = {
+      {0x302E, 2}, {0x302F, 2}, {0x16FF0, 2}, {0x16FF1, 2},  // wide spacing marks
+      {0x0903, 1},                                           // a spacing mark utf8proc gives 0
+      {0x0600, 1}, {0x0605, 1}, {0x06DD, 1},  {0x070F, 1},  {0x0890, 1},
+      {0x0891, 1}, {0x08E2, 1}, {0x110BD, 1}, {0x110CD, 1},  // prepended concatenation marks
+      {0x0604, 1}, {0x200B, 0}, {0x0301, 0},  {0x1160, 0},   // and their neighbours
+  };
+  for (const auto& [code, columns] : cases) {
+    std::string text;
+    appendUtf8(&text, code);
+    EXPECT_EQ(graphemeColumns(text), columns) << std::hex << static_cast<unsigned>(code);
+  }
+}
+
+TEST(Graphemes, ColumnsAgreeWithGlibcForEveryCharacterBothKnow) {
+  // glibc's table (Debian 12's) counts two ranges wide that Unicode's East_Asian_Width gives one
+  // column, and utf8proc follows the property: U+3248..U+324F (circled numbers on black squares,
+  // Ambiguous) and U+4DC0..U+4DFF (the Yijing hexagrams, Neutral), which glibc takes in with
+  // the ideographs around them. Every other assigned character glibc knows agrees.
+  const auto expectedDifference = [](char32_t code) {
+    return (code >= 0x3248 && code <= 0x324F) || (code >= 0x4DC0 && code <= 0x4DFF);
+  };
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  int compared = 0;
+  std::vector<std::string> differences;
+  for (char32_t code = 0x20; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    int glibc = wcwidth(static_cast<wchar_t>(code));
+    if (glibc < 0 ||
+        utf8proc_category(static_cast<utf8proc_int32_t>(code)) == UTF8PROC_CATEGORY_CN) {
+      continue;
+    }
+    ++compared;
+    std::string text;
+    appendUtf8(&text, code);
+    int ours = graphemeColumns(text);
+    if ((ours != glibc) != expectedDifference(code)) {
+      char line[64];
+      std::snprintf(line, sizeof line, "U+%04X: %d, glibc %d", static_cast<unsigned>(code), ours,
+                    glibc);
+      differences.emplace_back(line);
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_GT(compared, 100000) << "glibc's C.UTF-8 knows most of Unicode";
+  EXPECT_EQ(differences, std::vector<std::string>());
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 // or directory made for it stays. Nothing typed and not yet read is left for the shell.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "support/files.h"
 #include "support/scripts.h"
@@ -18,6 +22,7 @@ namespace {
 
 using test_support::asForegroundJob;
 using test_support::everythingUnder;
+using test_support::inNewSession;
 using test_support::kFqdnPrompt;
 using test_support::ProgramExec;
 using test_support::TempDir;
@@ -25,6 +30,36 @@ using test_support::TerminalLaunch;
 using test_support::TerminalSession;
 
 constexpr char kPasswordPrompt[] = "Provide the ops console user password : ";
+
+// Waits until the helper that takes the output directory back, a moment after the program ends,
+// has done so; false when it has not after ten seconds.
+bool directoryTakenBack(const std::filesystem::path& dir) {
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       std::chrono::steady_clock::now() < end; usleep(10'000)) {
+    if (everythingUnder(dir).empty()) return true;
+  }
+  return everythingUnder(dir).empty();
+}
+
+// The voluntary context switches of `pid` so far, -1 when they cannot be read.
+long voluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+// Waits until `pid` has woken `wakes` more times, so that a program that reads at a fixed period
+// has looked at the terminal since keys were typed; false after ten seconds (a program that
+// sleeps until a line is complete never wakes).
+bool wokenSince(pid_t pid, long before, long wakes) {
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       std::chrono::steady_clock::now() < end; usleep(5'000)) {
+    if (voluntarySwitches(pid) >= before + wakes) return true;
+  }
+  return false;
+}
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -80,10 +115,7 @@ TEST_P(Signals, EndTheProgramAndLeaveTheTerminalAsItWas) {
   EXPECT_TRUE(sameSettings(before, after));
   // The output directory, made before the first question, is taken back by another process
   // just after this one ends.
-  for (int waited = 0; waited < 500 && !everythingUnder(dir.path).empty(); ++waited) {
-    usleep(10'000);
-  }
-  EXPECT_TRUE(everythingUnder(dir.path).empty());
+  EXPECT_TRUE(directoryTakenBack(dir.path));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtPrompts, Signals,
@@ -114,9 +146,10 @@ TEST(Signals, AHalfTypedPasswordNeverReachesTheShell) {
     terminal.type("ops@example.com\r");
     ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
     ASSERT_TRUE(terminal.waitForEcho(false));
+    long before = voluntarySwitches(terminal.foreground());
     terminal.type("MyS3cretPw");
-    // The typed bytes reach the terminal's queue a moment after they are written.
-    usleep(200 * 1000);
+    // The program has looked at the terminal since: the keys are its own, not the kernel's.
+    EXPECT_TRUE(wokenSince(terminal.foreground(), before, 5));
     terminal.signalForeground(signal);
     if (signal == SIGTSTP) {
       ASSERT_TRUE(terminal.readUntil("stopped")) << terminal.output;
@@ -129,14 +162,94 @@ TEST(Signals, AHalfTypedPasswordNeverReachesTheShell) {
     if (signal == SIGTSTP) {
       // Continued, it asks again in the password's mode; the half line is gone.
       ASSERT_EQ(write(resume[1], "g", 1), 1);
-      ASSERT_TRUE(terminal.readUntil("\r" + std::string(kPasswordPrompt)));
+      ASSERT_TRUE(terminal.readUntil("\r\x1b[J" + std::string(kPasswordPrompt)));
       ASSERT_TRUE(terminal.waitForEcho(false));
       terminal.signalForeground(SIGTERM);
       ASSERT_NE(terminal.finish(), -1);
     }
     close(resume[0]);
     close(resume[1]);
-    EXPECT_TRUE(everythingUnder(dir.path).empty());
+    EXPECT_TRUE(directoryTakenBack(dir.path)) << strsignal(signal);
+  }
+}
+
+TEST(Signals, AHalfTypedPasswordIsNotLeftForTheShellEvenByAKill) {
+  // SIGKILL runs no handler: only keys the program has already taken are safe from the shell.
+  TempDir dir;
+  TerminalSession terminal(
+      TerminalLaunch{.args = {"baremetal", "-u", "-o", (dir.path / "out").string()},
+                     .directory = dir.path,
+                     .environment = {"TERM=xterm"}});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.readUntil(kFqdnPrompt)) << terminal.output;
+  terminal.type("ctl.example.com\r");
+  ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
+  terminal.type("ops@example.com\r");
+  ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
+  long before = voluntarySwitches(terminal.pid());
+  terminal.type("HalfK9pw");
+  // Longer than the program's period: it has taken the keys by now, if it reads them as they
+  // come. (A program that leaves them to the kernel's line never wakes; the wait runs out.)
+  wokenSince(terminal.pid(), before, 5);
+  terminal.sendSignal(SIGKILL);
+  ASSERT_NE(terminal.finish(), -1);
+  EXPECT_EQ(terminal.pendingInput(), "");
+}
+
+TEST(Signals, TheShellsWordForTheSignalStartsItsOwnLine) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (bool atPassword : {false, true}) {
+      TempDir dir;
+      TerminalSession terminal(
+          TerminalLaunch{.args = {"baremetal", "-u", "-o", (dir.path / "out").string()},
+                         .directory = dir.path,
+                         .environment = {"TERM=xterm"}});
+      ASSERT_TRUE(terminal.started());
+      ASSERT_TRUE(terminal.readUntil(kFqdnPrompt)) << terminal.output;
+      std::string prompt = kFqdnPrompt;
+      if (atPassword) {
+        terminal.type("ctl.example.com\r");
+        ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
+        terminal.type("ops@example.com\r");
+        prompt = kPasswordPrompt;
+        ASSERT_TRUE(terminal.readUntil(prompt)) << terminal.output;
+      }
+      ASSERT_TRUE(terminal.waitForEcho(false));
+      terminal.sendSignal(signal);
+      ASSERT_NE(terminal.finish(), -1);
+      EXPECT_TRUE(terminal.output.ends_with(prompt + "\r\n"))
+          << strsignal(signal) << " " << testing::PrintToString(terminal.output);
+    }
+  }
+}
+
+TEST(Signals, OnATerminalThatIsNotTheControllingOneTheInterruptKeyEndsTheRun) {
+  // As under setsid -w: the kernel sends no signal for the keys, so the program acts on them.
+  for (const char* key : {"\x03", "\x1c"}) {
+    TempDir dir;
+    ProgramExec program(
+        TerminalLaunch{.args = {"baremetal", "-u", "-o", (dir.path / "out").string()},
+                       .environment = {"TERM=xterm"}});
+    TerminalSession terminal([&] { return inNewSession([&] { return program.exec(); }); });
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readUntil(kFqdnPrompt)) << terminal.output;
+    terminal.type("ctl.example.com\r");
+    ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
+    terminal.type("ops@example.com\r");
+    ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
+    ASSERT_TRUE(terminal.waitForEcho(false));
+    // The suspend key does nothing there: no job control stands behind it.
+    terminal.type("half\x1a");
+    terminal.type(key);
+    int status = terminal.finish();
+    ASSERT_NE(status, -1) << "the program kept the terminal";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + (key[0] == '\x03' ? SIGINT : SIGQUIT));
+    EXPECT_TRUE(terminal.lineModeWithEcho());
+    EXPECT_EQ(terminal.pendingInput(), "");
+    EXPECT_TRUE(terminal.output.ends_with(std::string(kPasswordPrompt) + "\r\n"))
+        << testing::PrintToString(terminal.output);
+    EXPECT_TRUE(directoryTakenBack(dir.path));
   }
 }
 

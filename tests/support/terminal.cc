@@ -79,9 +79,13 @@ bool TerminalSession::started() const { return pid_ > 0 && master_ >= 0 && slave
 
 pid_t TerminalSession::pid() const { return pid_; }
 
+pid_t TerminalSession::foreground() const { return tcgetpgrp(master_); }
+
 void TerminalSession::type(std::string_view keys) {
   ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
+
+void TerminalSession::resize(const winsize& size) const { ioctl(master_, TIOCSWINSZ, &size); }
 
 void TerminalSession::sendSignal(int signal) const { kill(pid_, signal); }
 

@@ -3,6 +3,7 @@
 // terminal's far side to read the terminal's settings from outside.
 #pragma once
 
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -44,9 +45,16 @@ class TerminalSession {
   bool started() const;
   /// The child's process id.
   pid_t pid() const;
+  /// The process group in the terminal's foreground: a job the child started runs as its leader,
+  /// so this is also that job's process id.
+  pid_t foreground() const;
 
   /// Types `keys` at the terminal, as a person at the keyboard would.
   void type(std::string_view keys);
+
+  /// Gives the terminal the size `size`, as a window dragged to it: the kernel sends SIGWINCH to
+  /// the terminal's foreground process group.
+  void resize(const winsize& size) const;
 
   /// Sends `signal` to the child, as another process would.
   void sendSignal(int signal) const;

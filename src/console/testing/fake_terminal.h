@@ -1,6 +1,7 @@
 // A terminal in memory, for tests of everything that reads at a terminal without a real one.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,12 +16,13 @@ struct FakeRead {
         bytes(std::move(bytes)) {}
   /// Returns `bytes`, as the string constructor.
   FakeRead(const char* bytes) : FakeRead(std::string(bytes)) {}  // NOLINT: as above
-  /// A read interrupted by a signal that leaves `events`, and the width then `columns`.
-  static FakeRead interrupted(TerminalEvents events, int columns = 0) {
+  /// A read interrupted by a signal that leaves `events`, and the size then `columns` by `rows`.
+  static FakeRead interrupted(TerminalEvents events, int columns = 0, int rows = 0) {
     FakeRead read("");
     read.result = TerminalRead::kInterrupted;
     read.events = events;
     read.columns = columns;
+    read.rows = rows;
     return read;
   }
   /// A pause: nothing typed for longer than the editor waits for the rest of a key.
@@ -45,6 +47,8 @@ struct FakeRead {
   TerminalEvents events;
   /// The width after an interrupted read, 0 for unchanged.
   int columns = 0;
+  /// The height after an interrupted read, 0 for unchanged.
+  int rows = 0;
   /// The error of a failed read.
   std::string error;
   /// A pause rather than a read: inputWithin() says nothing came, and the next read skips it.
@@ -55,22 +59,22 @@ struct FakeRead {
 /// out the terminal is gone: it is no terminal any more and every read returns nothing.
 class FakeTerminal : public Terminal {
  public:
-  /// The mode the terminal is in: the operator's line mode, or one the program entered.
-  enum class Mode { kLine, kPassword, kEdit };
+  /// The mode the terminal is in: the operator's line mode, or the program's.
+  enum class Mode { kLine, kEdit };
 
-  /// A terminal of `columns` columns whose reads give `reads` in order.
-  explicit FakeTerminal(std::vector<FakeRead> reads = {}, int columns = 80)
-      : width(columns), reads_(std::move(reads)) {}
+  /// A terminal of `columns` columns and `rows` rows whose reads give `reads` in order.
+  explicit FakeTerminal(std::vector<FakeRead> reads = {}, int columns = 80, int rows = 24)
+      : width(columns), height(rows), reads_(std::move(reads)) {}
 
   // The Terminal interface, as documented there.
   bool inputIsTerminal() override { return isTerminal; }
-  bool enter(InputMode input, std::string* error) override {
+  bool enter(std::string* error) override {
     if (failures > 0) {
       --failures;
       *error = "no terminal settings";
       return false;
     }
-    mode = input == InputMode::kEdit ? Mode::kEdit : Mode::kPassword;
+    mode = Mode::kEdit;
     entered.push_back(mode);
     return true;
   }
@@ -81,16 +85,19 @@ class FakeTerminal : public Terminal {
   }
   TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) override {
     ++readCount;
+    if (paced) ++pacedReads;
     while (next_ < reads_.size() && reads_[next_].paused) ++next_;
     if (next_ == reads_.size()) {
       isTerminal = false;
       return TerminalRead::kNothing;
     }
     FakeRead& step = reads_[next_];
-    if (step.result == TerminalRead::kBytes && step.bytes.size() > size) {
-      // A long read is split as the kernel would split it.
-      *count = step.bytes.copy(buffer, size);
-      step.bytes.erase(0, size);
+    // As the process's terminal: no byte past the end of an answer, nor more than asked for.
+    size_t answerEnd = step.bytes.find_first_of("\r\n\x04");
+    size_t take = std::min(size, answerEnd == std::string::npos ? size : answerEnd + 1);
+    if (step.result == TerminalRead::kBytes && step.bytes.size() > take) {
+      *count = step.bytes.copy(buffer, take);
+      step.bytes.erase(0, take);
       return TerminalRead::kBytes;
     }
     ++next_;
@@ -102,6 +109,7 @@ class FakeTerminal : public Terminal {
         pending_.continued |= step.events.continued;
         pending_.resized |= step.events.resized;
         if (step.columns > 0) width = step.columns;
+        if (step.rows > 0) height = step.rows;
         break;
       case TerminalRead::kFailed:
         *error = step.error;
@@ -118,8 +126,13 @@ class FakeTerminal : public Terminal {
     }
     return next_ < reads_.size();
   }
+  void pace(bool on) override { paced = on; }
+  TerminalKeys keys() override { return terminalKeys; }
+  void signalKey(int signal) override { signalled.push_back(signal); }
+  void lineOpen(bool open) override { questionOpen = open; }
   void echo(std::string_view bytes) override { echoed.append(bytes); }
   int columns() override { return width; }
+  int rows() override { return height; }
   bool showsOutput() override { return promptShown; }
   bool movesCursor() override { return cursorCodes; }
   TerminalEvents takeEvents() override { return std::exchange(pending_, TerminalEvents{}); }
@@ -128,6 +141,16 @@ class FakeTerminal : public Terminal {
   bool isTerminal = true;
   /// The width reported.
   int width;
+  /// The height reported.
+  int height;
+  /// The editing and signal characters reported.
+  TerminalKeys terminalKeys;
+  /// Whether reads are paced now.
+  bool paced = false;
+  /// Whether a question is open now.
+  bool questionOpen = false;
+  /// The signals asked for by signal keys, in order.
+  std::vector<int> signalled;
   /// Whether standard output is this terminal.
   bool promptShown = true;
   /// Whether the terminal takes cursor and erase codes (TERM is not dumb).
@@ -144,6 +167,8 @@ class FakeTerminal : public Terminal {
   std::string echoed;
   /// How many reads were made.
   int readCount = 0;
+  /// How many of them were paced.
+  int pacedReads = 0;
 
  private:
   std::vector<FakeRead> reads_;
