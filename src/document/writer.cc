@@ -692,8 +692,9 @@ Descriptor startSweeper(const std::function<void()>& forgetSecrets) {
   if (child < 0) return Descriptor();
   if (child == 0) {
     if (forgetSecrets) forgetSecrets();
-    setsid();
-    if (fork() != 0) _exit(0);
+    // Closed before the parent stops waiting for this process: a descriptor the sweeper kept
+    // would keep a run's lock on its directory (locks belong to the open file, which a fork
+    // shares), and that run's own cleanup would then leave the directory.
     unsigned int next = 0;
     for (int fd : {std::min(listening.get(), run.get()), std::max(listening.get(), run.get())}) {
       if (fd < 0) continue;
@@ -701,6 +702,8 @@ Descriptor startSweeper(const std::function<void()>& forgetSecrets) {
       next = fd + 1;
     }
     close_range(next, ~0U, 0);
+    setsid();
+    if (fork() != 0) _exit(0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
