@@ -38,6 +38,8 @@ DEPS += clang-14 libclang-rt-14-dev
 # groups and users with passwd's tools (groupadd, useradd, gpasswd; a required package). A core of
 # the program taken at its exit (gdb's gcore) is searched for its secrets.
 DEPS += strace util-linux acl gdb
+# A terminal emulator that keeps its rows (pyte) shows the screen as a person would see it.
+DEPS += python3-pyte
 
 # What bench/run measures with (GNU time is the package time), and valgrind for its instruction
 # counts; installed by make bench alone.
