@@ -345,12 +345,15 @@ class ProcessTerminal : public Terminal {
   // are the next question's, or the shell's.
   ssize_t takeAnswerBytes(char* buffer, size_t size) {
     size_t taken = 0;
+    // How many bytes are known to be queued: asked again only once they are taken, so a paste
+    // costs one read per byte and not one more call beside each.
+    int queued = 1;
     while (taken < size) {
       ssize_t n = ::read(STDIN_FILENO, buffer + taken, 1);
       if (n <= 0) return taken > 0 ? static_cast<ssize_t>(taken) : n;
       unsigned char byte = static_cast<unsigned char>(buffer[taken++]);
       if (byte == '\r' || byte == '\n' || (byte != 0 && byte == modeSettings.c_cc[VEOF])) break;
-      int queued = 0;
+      if (--queued > 0) continue;
       if (ioctl(STDIN_FILENO, FIONREAD, &queued) != 0 || queued <= 0) break;
     }
     return static_cast<ssize_t>(taken);
