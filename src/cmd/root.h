@@ -43,12 +43,20 @@ struct Program {
 
 /// The root command of `program`, its children not yet attached.
 cli::Command rootCmd(Program& program);
-/// `setupsmith eks`: runs the EKS interview and writes its document.
+/// `setupsmith eks`, built from the EKS row; its action is eksYAML.
 cli::Command eksCmd(Program& program);
-/// `setupsmith gke`: runs the GKE interview and writes its document.
+/// `setupsmith gke`, built from the GKE row; its action is gkeYAML.
 cli::Command gkeCmd(Program& program);
-/// `setupsmith baremetal`: runs the air-gapped interview and writes its document.
+/// `setupsmith baremetal`, built from the air-gapped row; its action is baremetalYAML.
 cli::Command baremetalCmd(Program& program);
+
+/// Runs the EKS interview on `program`'s console and flags and writes its document; returns the
+/// exit status (2 when no document was written).
+int eksYAML(Program& program);
+/// As eksYAML, for GKE.
+int gkeYAML(Program& program);
+/// As eksYAML, for an air-gapped installation.
+int baremetalYAML(Program& program);
 /// `setupsmith version`: prints the version line.
 cli::Command versionCmd();
 

@@ -98,6 +98,24 @@ class AnswerBook {
   void answerFromFile(Console& console, const AnswerPath& path, const Question& question,
                       AskedQuestion& record, const std::function<void(Console&)>& run,
                       const std::function<std::string()>& text);
+  /// The file's node for a question, with the rule its answer is read by.
+  struct FileAnswer {
+    const Question& rule;
+    bool count;
+    const AnswerNode& node;
+    int line;
+  };
+  /// answerFromFile() with the file's node: true once the question is answered, false when the
+  /// node's answer is refused with no terminal to ask at (the problem recorded).
+  bool answerFromNode(Console& console, const AnswerPath& path, const FileAnswer& given,
+                      AskedQuestion& record, const std::function<void(Console&)>& run,
+                      const std::function<std::string()>& text);
+  /// answerFromFile() without a usable node: asked at a terminal, else the answer Enter gives,
+  /// else a problem (unless `refused` recorded one already).
+  void answerWithoutNode(Console& console, const AnswerPath& path, const Question& rule,
+                         bool refused, AskedQuestion& record,
+                         const std::function<void(Console&)>& run,
+                         const std::function<std::string()>& text);
   /// answer() for a template's walk.
   void walkTemplate(const AnswerPath& path, AskedQuestion& record,
                     const std::function<void(Console&)>& run,
