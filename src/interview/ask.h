@@ -67,10 +67,8 @@ class AnswerBook {
   /// terminal, where what the file lacks or refuses is asked; otherwise nothing is read from
   /// standard input and every problem is recorded.
   AnswerBook(const AnswersFile& file, bool atTerminal);
-  /// A book for one walk of a template: yes/no questions are answered yes, the registry type ecr
-  /// and every count 1; `alternate` answers instead no to `aws-acm` and
-  /// `generate-self-signed-certificates` and jfrog to the registry type, to reach the questions
-  /// of the other branches.
+  /// A book for one walk of a template, taking the first branch of every choice; `alternate`
+  /// takes the others, to reach the questions behind them.
   static AnswerBook forTemplate(bool alternate);
 
   /// Answers the question at `path`: `run` asks it on a console (sets the caller's result, or

@@ -24,15 +24,17 @@ struct PlatformTexts {
   std::string_view advancedAnchor;
   /// Whether a declined advanced configuration leaves the controller highly available.
   bool declinedHA;
-  /// The size question and the size it offers.
+  /// The size question.
   std::string_view sizePrompt;
+  /// The size the question offers.
   std::string_view sizeDefault;
   /// Spacing lines around every size question, rather than once around the whole loop.
   bool blanksInsideSizeLoop;
   /// A spacing line after a refused registry type.
   bool blankAfterBadRegistryType;
-  /// The external-database gate and host question; empty where no database is asked.
+  /// The external-database gate; empty where no database is asked.
   std::string_view databasePrompt;
+  /// The database's host question.
   std::string_view databaseHostPrompt;
   /// The database host is a private IPv4 address only, not an endpoint name.
   bool databaseByAddress;
@@ -40,14 +42,23 @@ struct PlatformTexts {
   CloudIdentity identity;
   /// The time-series backup asks for the storage account's key first.
   bool asksStorageAccountKey;
+  /// The backup gate.
   std::string_view backupEnablePrompt;
+  /// The help anchor of the backup gate.
   std::string_view backupEnableAnchor;
+  /// The restore question.
   std::string_view restorePrompt;
+  /// The question for the backup to restore from.
   std::string_view backupNamePrompt;
+  /// The question for the backups' bucket.
   std::string_view backupBucketPrompt;
+  /// A toleration's key question.
   std::string_view tolerationKeyPrompt;
+  /// A toleration's operator question.
   std::string_view tolerationOperatorPrompt;
+  /// The refusal of a toleration's operator.
   std::string_view badOperatorLine;
+  /// The refusal of a toleration's effect.
   std::string_view badEffectLine;
 };
 
@@ -55,12 +66,15 @@ struct PlatformTexts {
 struct Platform {
   /// The command's name, also the stem of the platform's answer scripts and golden files.
   std::string_view name;
-  /// The command's short and long help.
+  /// The command's short help.
   std::string_view shortHelp;
+  /// The command's long help.
   std::string_view longHelp;
+  /// The platform's questions.
   Interview interview;
   /// The document's layout.
   const Layout& layout;
+  /// What the shared steps say and ask differently here.
   PlatformTexts texts;
 };
 
@@ -75,7 +89,9 @@ extern const Platform kBaremetalPlatform;
 inline constexpr std::array<const Platform*, 3> kPlatforms = {&kBaremetalPlatform, &kEKSPlatform,
                                                               &kGKEPlatform};
 
-/// The interviews of the rows; callers reach them through the rows.
+/// The EKS row's interview; callers reach it through the row.
 ConfigData askEKS(Asking asking, const InterviewFlags& flags, TrustStore& trust);
+/// The GKE row's interview; callers reach it through the row.
 ConfigData askGKE(Asking asking, const InterviewFlags& flags, TrustStore& trust);
+/// The air-gapped row's interview; callers reach it through the row.
 ConfigData askBaremetal(Asking asking, const InterviewFlags& flags, TrustStore& trust);
