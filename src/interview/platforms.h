@@ -2,7 +2,6 @@
 // of it. Everything that differs between the platforms is in its row.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 #include "document/config_data.h"
@@ -84,10 +83,6 @@ extern const Platform kEKSPlatform;
 extern const Platform kGKEPlatform;
 /// The air-gapped row (`baremetal`).
 extern const Platform kBaremetalPlatform;
-
-/// Every row, in the order the command tree attaches the commands.
-inline constexpr std::array<const Platform*, 3> kPlatforms = {&kBaremetalPlatform, &kEKSPlatform,
-                                                              &kGKEPlatform};
 
 /// The EKS row's interview; callers reach it through the row.
 ConfigData askEKS(Asking asking, const InterviewFlags& flags, TrustStore& trust);
