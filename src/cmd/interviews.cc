@@ -1,5 +1,5 @@
-// The three platform commands: each checks the output location, runs its interview and writes
-// the document.
+// The platform commands, each built from its platform's row: it checks the output location, runs
+// the row's interview and writes the document in the row's layout.
 #include <unistd.h>
 
 #include <new>
@@ -10,24 +10,13 @@
 #include "cli/parse.h"
 #include "cmd/root.h"
 #include "console/console.h"
-#include "document/layouts.h"
 #include "document/writer.h"
 #include "interview/ask.h"
-#include "interview/baremetal.h"
-#include "interview/eks.h"
-#include "interview/gke.h"
+#include "interview/platforms.h"
 #include "posix/wipe.h"
 #include "text/escape.h"
 
 namespace {
-
-// sic: intended
-constexpr char kEKSAndGKELong[] =
-    "Generate a configuration YAML file based on user input. By default, the file is named "
-    "'config.yaml' and located in the current directory. Use the -o/--output flag to specify a "
-    "different path.";
-
-using Interview = ConfigData (*)(Asking, const InterviewFlags&, TrustStore&);
 
 // The answers that are secrets, once the document holds them.
 void wipeSecrets(ConfigData& data) {
@@ -83,15 +72,39 @@ struct AnswersUse {
   OutputLocation* saveLocation = nullptr;
 };
 
+// Writes the answers asked to the location of --save-answers; returns the exit status.
+int saveAnswers(Console& console, AnswersUse answers) {
+  WriteOutcome saved = writeFileBytes(*answers.saveLocation, answersText(answers.book->asked()));
+  if (saved.ok()) return 0;
+  console.printError("setupsmith: the answers were not saved: " + outcomeText(saved) + "\n");
+  return 2;
+}
+
+// The end of an interview's input, said once on standard error; returns the exit status.
+int reportInputEnded(Console& console, const InputEnded& ended) {
+  if (ended.reported) return 2;
+  // The question that went unanswered is still open on the screen.
+  if (console.midLine()) console.printError("\n");
+  if (ended.error.empty()) {
+    console.printError(
+        "setupsmith: input ended before the interview was complete; no file was written\n");
+  } else {
+    console.printError("setupsmith: cannot read standard input: " + ended.error +
+                       "; no file was written\n");
+  }
+  return 2;
+}
+
 // Asks the questions and writes the document into the location held since before the first one,
 // then the answers, when they are to be saved. Returns the exit status.
-int interviewAndWrite(Program& program, Interview interview, const Layout& layout,
-                      OutputLocation& location, AnswersUse answers) {
+int interviewAndWrite(Program& program, const Platform& platform, OutputLocation& location,
+                      AnswersUse answers) {
   Console& console = program.console;
   try {
     // The terminal is the program's from the first question to the end of the run. Typed ahead
     // of an interview that finished, keys are the shell's; of one that did not, nobody's.
     console.holdTerminal();
+    Interview interview = platform.interview;
     ConfigData data = answers.book != nullptr
                           ? interview(Asking(console, *answers.book), program.flags, program.trust)
                           : interview(console, program.flags, program.trust);
@@ -104,33 +117,15 @@ int interviewAndWrite(Program& program, Interview interview, const Layout& layou
         return 2;
       }
     }
-    WriteOutcome outcome = writeConfigYAML(data, layout, location, program.environment);
+    WriteOutcome outcome = writeConfigYAML(data, platform.layout, location, program.environment);
     wipeSecrets(data);
     report(console, outcome);
     console.releaseTerminal(!outcome.ok());
     if (!outcome.ok()) return 2;
-    if (answers.saveLocation != nullptr) {
-      WriteOutcome saved =
-          writeFileBytes(*answers.saveLocation, answersText(answers.book->asked()));
-      if (!saved.ok()) {
-        console.printError("setupsmith: the answers were not saved: " + outcomeText(saved) + "\n");
-        return 2;
-      }
-    }
-    return 0;
+    return answers.saveLocation != nullptr ? saveAnswers(console, answers) : 0;
   } catch (const InputEnded& ended) {
     console.releaseTerminal(true);
-    if (ended.reported) return 2;
-    // The question that went unanswered is still open on the screen.
-    if (console.midLine()) console.printError("\n");
-    if (ended.error.empty()) {
-      console.printError(
-          "setupsmith: input ended before the interview was complete; no file was written\n");
-    } else {
-      console.printError("setupsmith: cannot read standard input: " + ended.error +
-                         "; no file was written\n");
-    }
-    return 2;
+    return reportInputEnded(console, ended);
   } catch (const std::bad_alloc&) {
     // Answers are held until the document is written; a host short of memory ends the run
     // plainly rather than with an abort.
@@ -144,11 +139,11 @@ int interviewAndWrite(Program& program, Interview interview, const Layout& layou
 // The answer flags' part of a run, then the interview: the template printed, or the answers
 // file read and checked, and the locations of the document and of the saved answers prepared,
 // all before the first question.
-int runInterview(Program& program, Interview interview, const Layout& layout) {
+int runInterview(Program& program, const Platform& platform) {
   const InterviewFlags& flags = program.flags;
   const bool byKey = flags.answersTemplate || !flags.answersPath.empty();
   std::vector<AskedQuestion> known;
-  if (byKey) known = interviewQuestions(program, interview);
+  if (byKey) known = interviewQuestions(program, platform.interview);
   if (flags.answersTemplate) {
     program.console.print(answersText(known));
     return 0;
@@ -184,49 +179,35 @@ int runInterview(Program& program, Interview interview, const Layout& layout) {
     report(program.console, save.failure);
     return 2;
   }
-  return interviewAndWrite(program, interview, layout, *prepared.location,
+  return interviewAndWrite(program, platform, *prepared.location,
                            {book ? &*book : nullptr, save.location ? &*save.location : nullptr});
 }
 
-// The interview reads the flags only after parsing has finished.
-cli::RunAction interviewAction(Program& program, Interview interview, const Layout& layout) {
-  return [&program, interview, &layout](const cli::Invocation&) {
-    hidePasswordArgument(program.argc, program.argv, program.passwordPositions);
-    int status = runInterview(program, interview, layout);
-    posix::wipe(program.flags.superUserPassword);
-    return status;
+// A platform's command, whose action runs `yaml` once parsing has finished: the interview reads
+// the flags only then.
+cli::Command platformCmd(Program& program, const Platform& platform, int (*yaml)(Program&)) {
+  return {
+      .use = std::string(platform.name),
+      .shortDescription = std::string(platform.shortHelp),
+      .longDescription = std::string(platform.longHelp),
+      .run =
+          [&program, yaml](const cli::Invocation&) {
+            hidePasswordArgument(program.argc, program.argv, program.passwordPositions);
+            int status = yaml(program);
+            posix::wipe(program.flags.superUserPassword);
+            return status;
+          },
   };
 }
 
 }  // namespace
 
-cli::Command eksCmd(Program& program) {
-  return {
-      .use = "eks",
-      .shortDescription = "Generates a configuration YAML file for EKS controller",
-      .longDescription = kEKSAndGKELong,
-      .run = interviewAction(program, askEKS, eksLayout),
-  };
-}
+int eksYAML(Program& program) { return runInterview(program, kEKSPlatform); }
+int gkeYAML(Program& program) { return runInterview(program, kGKEPlatform); }
+int baremetalYAML(Program& program) { return runInterview(program, kBaremetalPlatform); }
 
-cli::Command gkeCmd(Program& program) {
-  return {
-      .use = "gke",
-      .shortDescription = "Generates a configuration YAML file for GKE controller",
-      .longDescription = kEKSAndGKELong,
-      .run = interviewAction(program, askGKE, gkeLayout),
-  };
-}
-
+cli::Command eksCmd(Program& program) { return platformCmd(program, kEKSPlatform, eksYAML); }
+cli::Command gkeCmd(Program& program) { return platformCmd(program, kGKEPlatform, gkeYAML); }
 cli::Command baremetalCmd(Program& program) {
-  return {
-      .use = "baremetal",
-      .shortDescription = "Generates a configuration YAML file for airgapped controller",
-      // sic: intended
-      .longDescription =
-          "Generates a configuration YAML file based on user input. By default, the file is named "
-          "'config.yaml' and located in the current directory. Use the -o/--output flag to "
-          "specify a different path.",
-      .run = interviewAction(program, askBaremetal, airgapLayout),
-  };
+  return platformCmd(program, kBaremetalPlatform, baremetalYAML);
 }

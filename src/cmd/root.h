@@ -43,35 +43,37 @@ struct Program {
 
 /// The root command of `program`, its children not yet attached.
 cli::Command rootCmd(Program& program);
-/// `setupsmith eks`: runs the EKS interview and writes its document.
+/// `setupsmith eks`, built from the EKS row; its action is eksYAML.
 cli::Command eksCmd(Program& program);
-/// `setupsmith gke`: runs the GKE interview and writes its document.
+/// `setupsmith gke`, built from the GKE row; its action is gkeYAML.
 cli::Command gkeCmd(Program& program);
-/// `setupsmith baremetal`: runs the air-gapped interview and writes its document.
+/// `setupsmith baremetal`, built from the air-gapped row; its action is baremetalYAML.
 cli::Command baremetalCmd(Program& program);
+
+/// Runs the EKS interview on `program`'s console and flags and writes its document; returns the
+/// exit status (2 when no document was written).
+int eksYAML(Program& program);
+/// As eksYAML, for GKE.
+int gkeYAML(Program& program);
+/// As eksYAML, for an air-gapped installation.
+int baremetalYAML(Program& program);
 /// `setupsmith version`: prints the version line.
 cli::Command versionCmd();
 
-/// Defines on `cmd`'s local flags, in this order: -o/--output bound to `flags.outputPath`,
-/// --username bound to `flags.superUserName` and --password bound to `flags.superUserPassword`
-/// (its default never shown in help), where each of its values was written stored in
-/// `passwordPositions` when given.
+/// Defines on `cmd`'s local flags -o/--output, --username and --password, in that order, bound to
+/// `flags`; where each --password value was written goes to `passwordPositions` when given.
 void AddCommonFlags(cli::Command& cmd, InterviewFlags& flags,
                     std::vector<cli::ArgumentPosition>* passwordPositions = nullptr);
 
-/// Defines on `cmd`'s local flags --answers and --save-answers (file names) bound to
-/// `flags.answersPath` and `flags.saveAnswersPath`, and the boolean --answers-template bound to
-/// `flags.answersTemplate`.
+/// Defines on `cmd`'s local flags the answer flags, bound to `flags`.
 void AddAnswersFlags(cli::Command& cmd, InterviewFlags& flags);
 
-/// Overwrites, in `argv` (of `argc` words), each value the parser took for --password, at
-/// `positions` (counted among the words after the program's name), with "x"s of the same
-/// length, so that the process list shows no password from then on; no other word is touched.
+/// Overwrites in `argv` each --password value at `positions` (counted after the program's name)
+/// with as many "x"s, so the process list shows no password from then on; touches no other word.
 void hidePasswordArgument(int argc, char** argv,
                           const std::vector<cli::ArgumentPosition>& positions);
 
-/// Runs the command line argv[1..argc) on `console` and returns the exit status: 1 for a refused
-/// command line (reported on standard error, its message repeated bare on standard output),
-/// otherwise the status of what ran: 0 for help, the version and the root's own action, the
-/// interview's status (2 when no document was written).
+/// Runs the command line argv[1..argc) on `console`; returns 1 for a refused command line (its
+/// message repeated bare on standard output), else the status of what ran (an interview's is 2
+/// when no document was written, the others' 0).
 int Execute(int argc, char** argv, Console& console, const WriteEnvironment& environment);

@@ -228,7 +228,7 @@ void AnswerBook::walkTemplate(const AnswerPath& path, AskedQuestion& record,
   // The answers that lead on to every question the interview can ask.
   std::string choice;
   if (row.shape == AnswerShape::kYesNo) {
-    const bool no = alternate_ && (path.key == keys::kAwsAcm ||
+    const bool no = alternate_ && (path.key == keys::kAWSACM ||
                                    path.key == keys::kGenerateSelfSignedCertificates);
     choice = no ? "no" : "yes";
   } else if (row.shape == AnswerShape::kList && path.item == 0) {
@@ -307,49 +307,64 @@ void AnswerBook::answerFromFile(Console& console, const AnswerPath& path, const 
   const bool count = inList && path.item == 0;
   Question asWord = {.key = row.key};
   const Question& rule = inList ? asWord : row;
-  const bool shown = rule.secrecy == Secrecy::kNone;
-  const bool colour = atTerminal_ && console.colour();
   int line = 0;
-  bool refused = false;
-  if (const AnswerNode* node = find(path, &line)) {
-    std::string value, reference, problem;
-    bool usable = textOf(rule, count, *node, &value, &reference, &problem);
-    Capture given(usable ? value + "\n" : "", colour, !usable);
-    if (usable && given.accepted(run)) {
-      replay(console, given.lead());
-      // A password's routine ends the line itself: Enter is not echoed there.
-      std::string echo = shown ? escapeForTerminal(value) : std::string(kFromFile);
-      if (rule.secretShape != SecretShape::kPassword || shown) echo += '\n';
-      console.print(echo);
-      replay(console, given.after());
-      record.prompt = given.prompt();
-      if (shown) record.value = count ? value : text();
-      record.reference = reference;
-      posix::wipe(value);
-      return;
-    }
-    posix::wipe(value);
-    if (usable) problem = given.refusal();
-    if (atTerminal_) {
-      // Refused at a terminal: shown as if typed, the refusal as the routine printed it (or the
-      // file's own problem), and the question asked again.
-      replay(console, given.lead());
-      console.print((usable && shown ? escapeForTerminal(node->text) : std::string(kFromFile)) +
-                    "\n");
-      if (usable) {
-        replay(console, given.after());
-      } else {
-        console.redLine(problem);
-      }
-      run(console);
-      record.prompt = given.prompt();
-      if (shown) record.value = text();
-      return;
-    }
-    problems_.push_back(escapeForTerminal(file_->name) + ":" + std::to_string(line) + ": " +
-                        path.name() + ": " + problem);
-    refused = true;
+  const AnswerNode* node = find(path, &line);
+  if (node != nullptr &&
+      answerFromNode(console, path, {rule, count, *node, line}, record, run, text)) {
+    return;
   }
+  answerWithoutNode(console, path, rule, node != nullptr, record, run, text);
+}
+
+bool AnswerBook::answerFromNode(Console& console, const AnswerPath& path, const FileAnswer& given,
+                                AskedQuestion& record, const std::function<void(Console&)>& run,
+                                const std::function<std::string()>& text) {
+  const Question& rule = given.rule;
+  const bool shown = rule.secrecy == Secrecy::kNone;
+  std::string value, reference, problem;
+  bool usable = textOf(rule, given.count, given.node, &value, &reference, &problem);
+  Capture capture(usable ? value + "\n" : "", atTerminal_ && console.colour(), !usable);
+  if (usable && capture.accepted(run)) {
+    replay(console, capture.lead());
+    // A password's routine ends the line itself: Enter is not echoed there.
+    std::string echo = shown ? escapeForTerminal(value) : std::string(kFromFile);
+    if (rule.secretShape != SecretShape::kPassword || shown) echo += '\n';
+    console.print(echo);
+    replay(console, capture.after());
+    record.prompt = capture.prompt();
+    if (shown) record.value = given.count ? value : text();
+    record.reference = reference;
+    posix::wipe(value);
+    return true;
+  }
+  posix::wipe(value);
+  if (usable) problem = capture.refusal();
+  if (!atTerminal_) {
+    problems_.push_back(escapeForTerminal(file_->name) + ":" + std::to_string(given.line) + ": " +
+                        path.name() + ": " + problem);
+    return false;
+  }
+  // Refused at a terminal: shown as if typed, the refusal as the routine printed it (or the
+  // file's own problem), and the question asked again.
+  replay(console, capture.lead());
+  console.print((usable && shown ? escapeForTerminal(given.node.text) : std::string(kFromFile)) +
+                "\n");
+  if (usable) {
+    replay(console, capture.after());
+  } else {
+    console.redLine(problem);
+  }
+  run(console);
+  record.prompt = capture.prompt();
+  if (shown) record.value = text();
+  return true;
+}
+
+void AnswerBook::answerWithoutNode(Console& console, const AnswerPath& path, const Question& rule,
+                                   bool refused, AskedQuestion& record,
+                                   const std::function<void(Console&)>& run,
+                                   const std::function<std::string()>& text) {
+  const bool shown = rule.secrecy == Secrecy::kNone;
   if (atTerminal_) {
     run(console);
     if (shown) record.value = text();

@@ -67,10 +67,8 @@ class AnswerBook {
   /// terminal, where what the file lacks or refuses is asked; otherwise nothing is read from
   /// standard input and every problem is recorded.
   AnswerBook(const AnswersFile& file, bool atTerminal);
-  /// A book for one walk of a template: yes/no questions are answered yes, the registry type ecr
-  /// and every count 1; `alternate` answers instead no to `aws-acm` and
-  /// `generate-self-signed-certificates` and jfrog to the registry type, to reach the questions
-  /// of the other branches.
+  /// A book for one walk of a template, taking the first branch of every choice; `alternate`
+  /// takes the others, to reach the questions behind them.
   static AnswerBook forTemplate(bool alternate);
 
   /// Answers the question at `path`: `run` asks it on a console (sets the caller's result, or
@@ -98,6 +96,24 @@ class AnswerBook {
   void answerFromFile(Console& console, const AnswerPath& path, const Question& question,
                       AskedQuestion& record, const std::function<void(Console&)>& run,
                       const std::function<std::string()>& text);
+  /// The file's node for a question, with the rule its answer is read by.
+  struct FileAnswer {
+    const Question& rule;
+    bool count;
+    const AnswerNode& node;
+    int line;
+  };
+  /// answerFromFile() with the file's node: true once the question is answered, false when the
+  /// node's answer is refused with no terminal to ask at (the problem recorded).
+  bool answerFromNode(Console& console, const AnswerPath& path, const FileAnswer& given,
+                      AskedQuestion& record, const std::function<void(Console&)>& run,
+                      const std::function<std::string()>& text);
+  /// answerFromFile() without a usable node: asked at a terminal, else the answer Enter gives,
+  /// else a problem (unless `refused` recorded one already).
+  void answerWithoutNode(Console& console, const AnswerPath& path, const Question& rule,
+                         bool refused, AskedQuestion& record,
+                         const std::function<void(Console&)>& run,
+                         const std::function<std::string()>& text);
   /// answer() for a template's walk.
   void walkTemplate(const AnswerPath& path, AskedQuestion& record,
                     const std::function<void(Console&)>& run,

@@ -11,7 +11,7 @@
 
 #include "answers/answers_file.h"
 #include "console/testing/memory_streams.h"
-#include "interview/eks.h"
+#include "interview/platforms.h"
 #include "interview/steps.h"
 #include "settings/settings.h"
 
@@ -103,25 +103,25 @@ TEST(AskAtATerminal, ARefusedFileAnswerIsShownRefusedAndAskedAgainAsIfTyped) {
                           "\narn:aws:iam::123456789012:role/ecr-pull\nus-east-1\n";
   const TerminalCase cases[] = {
       {"GKE size, blanks inside its loop",
-       [](Asking asking, ConfigData& data) { askHAAndSize(asking, Platform::kGKE, data); },
+       [](Asking asking, ConfigData& data) { askHAAndSize(asking, kGKEPlatform, data); },
        {entry("high-availability", "yes", 1), entry("controller-size", "XL", 2)},
        "s\n",
        "yes\nXL\ns\n",
        {{kHAPrompt, "yes"}, {kSizePromptGKE, "XL"}}},
       {"EKS registry type, no blank after its refusal",
-       [](Asking asking, ConfigData& data) { askCustomRegistry(asking, Platform::kEKS, data); },
+       [](Asking asking, ConfigData& data) { askCustomRegistry(asking, kEKSPlatform, data); },
        {entry("custom-registry", "yes", 1), entry("registry-type", "Quay", 2)},
        "ecr\n" + ecr,
        "yes\nQuay\necr\n" + ecr,
        {{kRegistryPrompt, "yes"}, {kTypePrompt, "Quay"}}},
       {"GKE registry type, a blank after its refusal",
-       [](Asking asking, ConfigData& data) { askCustomRegistry(asking, Platform::kGKE, data); },
+       [](Asking asking, ConfigData& data) { askCustomRegistry(asking, kGKEPlatform, data); },
        {entry("custom-registry", "yes", 1), entry("registry-type", "docker", 2)},
        "ecr\n" + ecr,
        "yes\ndocker\necr\n" + ecr,
        {{kRegistryPrompt, "yes"}, {kTypePrompt, "docker"}}},
       {"air-gapped toleration operator, blanks around it",
-       [](Asking asking, ConfigData& data) { askPodTolerations(asking, Platform::kAirgap, data); },
+       [](Asking asking, ConfigData& data) { askPodTolerations(asking, kBaremetalPlatform, data); },
        {entry("enable-pod-tolerations", "yes", 1),
         entry("pod-tolerations",
               sequence({mapping({entry("key", "k", 3), entry("operator", "exists", 4),
@@ -137,7 +137,7 @@ TEST(AskAtATerminal, ARefusedFileAnswerIsShownRefusedAndAskedAgainAsIfTyped) {
         {"pod toleration value : ", "v"},
         {"(NoSchedule/PreferNoSchedule/NoExecute): ", "NoSchedule"}}},
       {"a yes/no refused, then a missing one asked",
-       [](Asking asking, ConfigData& data) { askHAAndSize(asking, Platform::kEKS, data); },
+       [](Asking asking, ConfigData& data) { askHAAndSize(asking, kEKSPlatform, data); },
        {entry("high-availability", "maybe", 1)},
        "y\nm\n",
        "maybe\ny\nm\n",
@@ -177,7 +177,7 @@ TEST(AskWithoutATerminal, ProblemsAreNamedByKeyItemAndField) {
   };
   auto eksStart = [](Asking asking, ConfigData& data) {
     TrustStore trust;
-    data = askEKS(asking, {"out", "u@example.com", "p", false}, trust);
+    data = kEKSPlatform.interview(asking, {"out", "u@example.com", "p", false}, trust);
   };
   const std::string kKeyPrompt = "Provide the namespace label key :";
   const std::string kValuePrompt = "Provide the namespace label value :";
@@ -238,7 +238,7 @@ TEST(AskWithoutATerminal, ProblemsAreNamedByKeyItemAndField) {
 TEST(AskBeforeTheFirstQuestion, UnknownKeysAndFieldsWithSuggestions) {
   std::vector<AskedQuestion> known = templateQuestions([](Asking asking) {
     ConfigData data;
-    askPodTolerations(asking, Platform::kEKS, data);
+    askPodTolerations(asking, kEKSPlatform, data);
   });
   AnswersFile file = answersFile(
       {entry("enable-pod-tolerations", "yes", 1), entry("pod-toleration", "x", 2),
@@ -267,7 +267,7 @@ TEST(AskBeforeTheFirstQuestion, APlainSecretIsRefusedOnlyInAFileOthersCanRead) {
 TEST(Template, OrdersTheBranchesOneAfterTheOtherWithTheirDefaults) {
   std::vector<AskedQuestion> questions = templateQuestions([](Asking asking) {
     TrustStore trust;
-    askEKS(asking, {"out", "u@example.com", "p", true}, trust);
+    kEKSPlatform.interview(asking, {"out", "u@example.com", "p", true}, trust);
   });
   std::vector<std::string> keys;
   for (const AskedQuestion& q : questions) keys.push_back(nameOf(q));

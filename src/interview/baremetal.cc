@@ -1,5 +1,4 @@
-#include "interview/baremetal.h"
-
+#include "interview/platforms.h"
 #include "interview/questions.h"
 #include "interview/steps.h"
 #include "prompts/prompts.h"
@@ -7,9 +6,9 @@
 ConfigData askBaremetal(Asking asking, const InterviewFlags& flags, TrustStore& trust) {
   ConfigData data;
   askOpening(asking, flags, data);
-  if (!askAdvancedConfig(asking, Platform::kAirgap, data)) return data;
+  if (!askAdvancedConfig(asking, kBaremetalPlatform, data)) return data;
 
-  askHAAndSize(asking, Platform::kAirgap, data);
+  askHAAndSize(asking, kBaremetalPlatform, data);
   data.GenerateSelfSignedCerts =
       ask(asking, {keys::kGenerateSelfSignedCertificates}, promptBool,
           "Do you want to generate self signed certificates for the provided FQDN? ",
@@ -18,9 +17,9 @@ ConfigData askBaremetal(Asking asking, const InterviewFlags& flags, TrustStore& 
   if (!data.GenerateSelfSignedCerts) askOwnCertificate(asking, trust, data);
 
   if (askMoreAdvancedConfig(asking, data)) {
-    askBackupRestore(asking, Platform::kAirgap, data);
+    askBackupRestore(asking, kBaremetalPlatform, data);
     askNamespaceLabels(asking, data);
-    askPodTolerations(asking, Platform::kAirgap, data);
+    askPodTolerations(asking, kBaremetalPlatform, data);
   }
   return data;
 }

@@ -1,8 +1,7 @@
-#include "interview/eks.h"
-
 #include <string>
 #include <vector>
 
+#include "interview/platforms.h"
 #include "interview/questions.h"
 #include "interview/steps.h"
 #include "prompts/pattern_prompts.h"
@@ -23,13 +22,13 @@ void askCertificates(Asking asking, TrustStore& trust, ConfigData& data) {
     return;
   }
   data.Certificates =
-      ask(asking, {keys::kAwsAcm}, promptBool, " Are you using AWS ACM for SSL certificates ",
+      ask(asking, {keys::kAWSACM}, promptBool, " Are you using AWS ACM for SSL certificates ",
           docLink("#ssl-certificates"));
   console.blank();
   if (data.Certificates) {
     data.GenerateSelfSignedCerts = true;
     data.ACMArn =
-        ask(asking, {keys::kAcmArn}, promptACMARN,
+        ask(asking, {keys::kACMARN}, promptACMARN,
             " Provide the ACM ARN for the provided FQDN : ", docLink("#ssl-certificates"));
     console.blank();
     data.ExternalLB = true;
@@ -63,15 +62,15 @@ void askServices(Asking asking, ConfigData& data) {
     console.blank();
   }
 
-  data.DNSEnabled = ask(asking, {keys::kExternalDns}, promptBool,
+  data.DNSEnabled = ask(asking, {keys::kExternalDNS}, promptBool,
                         "Would you like to configure the external DNS(Route53) ", "");
   console.blank();
   if (data.DNSEnabled) {
     data.DNSRoleArn =
-        ask(asking, {keys::kDnsRoleArn}, promptIAMRoleARN, " Provide DNS IAM role arn : ", "");
+        ask(asking, {keys::kDNSRoleARN}, promptIAMRoleARN, " Provide DNS IAM role arn : ", "");
     console.blank();
     data.HostedZoneID =
-        ask(asking, {keys::kHostedZoneId}, promptNonEmpty, " Provide the hosted zone ID : ", "");
+        ask(asking, {keys::kHostedZoneID}, promptNonEmpty, " Provide the hosted zone ID : ", "");
     console.blank();
   }
 
@@ -81,11 +80,11 @@ void askServices(Asking asking, ConfigData& data) {
   console.blank();
   if (data.KarepnterEnabled) {
     data.KarepnterRoleARN =
-        ask(asking, {keys::kKarpenterRoleArn}, promptIAMRoleARN,
+        ask(asking, {keys::kKarpenterRoleARN}, promptIAMRoleARN,
             " Provide the karpenter role arn : ", docLink("#karpenter-role-arn"));
     console.blank();
     data.ClusterEndpoint =
-        ask(asking, {keys::kEksClusterEndpoint}, promptClusterEndpoint,
+        ask(asking, {keys::kEKSClusterEndpoint}, promptClusterEndpoint,
             " Provide the EKS cluster endpoint : ", docLink("#eks-cluster-endpoint"));
     console.blank();
   }
@@ -93,43 +92,43 @@ void askServices(Asking asking, ConfigData& data) {
 
 void askEAASAndAMP(Asking asking, ConfigData& data) {
   Console& console = asking.console;
-  data.EAASEnabled = ask(asking, {keys::kEaas}, promptBool,
+  data.EAASEnabled = ask(asking, {keys::kEAAS}, promptBool,
                          "Would you like to configure EAAS service : ", docLink("#eaas-enable"));
   console.blank();
   if (data.EAASEnabled) {
     data.EAASBucketName =
-        ask(asking, {keys::kEaasBucket}, promptNonEmpty,
+        ask(asking, {keys::kEAASBucket}, promptNonEmpty,
             "Provide the s3 bucket name to save activity logs of EAAS service : ", "");
     console.blank();
-    data.EAASBucketRegion = ask(asking, {keys::kEaasBucketRegion}, promptNonEmpty,
+    data.EAASBucketRegion = ask(asking, {keys::kEAASBucketRegion}, promptNonEmpty,
                                 "Provide the EAAS bucket region : ", docLink("#s3-bucket-region"));
     console.blank();
-    data.EAASRoleARN = ask(asking, {keys::kEaasRoleArn}, promptNonEmpty,
+    data.EAASRoleARN = ask(asking, {keys::kEAASRoleARN}, promptNonEmpty,
                            "Provide the EAAS role arn : ", docLink("#role-arn"));
     console.blank();
   }
 
   // sic: intended
   data.AMPEnabled =
-      ask(asking, {keys::kAmp}, promptBool,
+      ask(asking, {keys::kAMP}, promptBool,
           "Would you like to configure Amazon Managed Prometheus for the controller ",
           docLink("#enable-amazon-managed-prometheus-amp", "Visit [", "] for more info"));
   console.blank();
   if (data.AMPEnabled) {
     data.AMPWorkSpaceID =
-        ask(asking, {keys::kAmpWorkspaceId}, promptNonEmpty,
+        ask(asking, {keys::kAMPWorkspaceID}, promptNonEmpty,
             " Provide the AMP workspace ID (e.g., ws-h046j0s0-ui39-4bsc-90fu-012dfabb2y0e) : ",
             docLink("#amp-workspace-id"));
     console.blank();
     data.IngestRoleArn =
-        ask(asking, {keys::kAmpIngestRoleArn}, promptIAMRoleARN,
+        ask(asking, {keys::kAMPIngestRoleARN}, promptIAMRoleARN,
             " Provide the ingest role arn for AMP : ", docLink("#amp-ingest-role-arn"));
     console.blank();
     data.QueryRoleArn =
-        ask(asking, {keys::kAmpQueryRoleArn}, promptIAMRoleARN,
+        ask(asking, {keys::kAMPQueryRoleARN}, promptIAMRoleARN,
             " Provide the query role arn for AMP : ", docLink("#amp-query-role-arn"));
     console.blank();
-    data.AMPRegion = ask(asking, {keys::kAmpRegion}, promptNonEmpty,
+    data.AMPRegion = ask(asking, {keys::kAMPRegion}, promptNonEmpty,
                          " Provide the AMP region : ", docLink("#prometheus-region"));
     console.blank();
   }
@@ -150,40 +149,40 @@ ConfigData askEKS(Asking asking, const InterviewFlags& flags, TrustStore& trust)
   Console& console = asking.console;
   ConfigData data;
   askOpening(asking, flags, data);
-  data.EFSFilesystemID = ask(asking, {keys::kEfsFilesystemId}, promptEFSFileSystemID,
+  data.EFSFilesystemID = ask(asking, {keys::kEFSFileSystemID}, promptEFSFileSystemID,
                              "Provide the EFS filesystem id ", docLink("#file-system-id"));
   console.blank();
-  data.EFSRoleARN = ask(asking, {keys::kEfsRoleArn}, promptIAMRoleARN,
+  data.EFSRoleARN = ask(asking, {keys::kEFSRoleARN}, promptIAMRoleARN,
                         "Provide the EFS role arn : ", docLink("#efs-role-arn"));
   console.blank();
   data.ClusterName =
-      ask(asking, {keys::kEksClusterName}, promptNonEmpty, "Provide the EKS cluster name : ", "");
+      ask(asking, {keys::kEKSClusterName}, promptNonEmpty, "Provide the EKS cluster name : ", "");
   console.blank();
   data.LBControllerRoleARN =
-      ask(asking, {keys::kLoadBalancerRoleArn}, promptIAMRoleARN,
+      ask(asking, {keys::kLoadBalancerRoleARN}, promptIAMRoleARN,
           "Provide the load balancer IAM role arn : ", docLink("#load-balancer-role-arn"));
   console.blank();
   std::vector<std::string> subnets =
-      ask(asking, {keys::kLoadBalancerSubnetIds}, promptMultipleValues,
+      ask(asking, {keys::kLoadBalancerSubnetIDs}, promptMultipleValues,
           "Provide the subnet ID's for the load balancer to create : ",
           docLink("#load-balancer-subnets"));
   console.blank();
   data.LBSubnetIDS = joinWithBlanks(subnets);
 
-  if (!askAdvancedConfig(asking, Platform::kEKS, data)) return data;
+  if (!askAdvancedConfig(asking, kEKSPlatform, data)) return data;
 
-  askHAAndSize(asking, Platform::kEKS, data);
-  askCustomRegistry(asking, Platform::kEKS, data);
-  askExternalDatabase(asking, Platform::kEKS, data);
+  askHAAndSize(asking, kEKSPlatform, data);
+  askCustomRegistry(asking, kEKSPlatform, data);
+  askExternalDatabase(asking, kEKSPlatform, data);
   askCertificates(asking, trust, data);
   askServices(asking, data);
-  askIrsa(asking, Platform::kEKS, data);
+  askIRSA(asking, kEKSPlatform, data);
 
   if (askMoreAdvancedConfig(asking, data)) {
-    askBackupRestore(asking, Platform::kEKS, data);
-    askTsdbBackup(asking, Platform::kEKS, data);
+    askBackupRestore(asking, kEKSPlatform, data);
+    askTSDBBackup(asking, kEKSPlatform, data);
     askNamespaceLabels(asking, data);
-    askPodTolerations(asking, Platform::kEKS, data);
+    askPodTolerations(asking, kEKSPlatform, data);
     askEAASAndAMP(asking, data);
   }
   return data;

@@ -2,10 +2,8 @@
 
 #include <string>
 
-/// What the command line tells an interview: the values of -o/--output, --username,
-/// --password, -u/--custom-super-user, --answers, --answers-template and --save-answers, after
-/// parsing. The command line's flags are bound to
-/// the members of one record, which the interview is given as it is.
+/// What the command line tells an interview: its flags' values after parsing, bound to the
+/// members of this one record, which the interview is given as it is.
 struct InterviewFlags {
   std::string outputPath;
   std::string superUserName;

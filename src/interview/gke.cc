@@ -1,5 +1,4 @@
-#include "interview/gke.h"
-
+#include "interview/platforms.h"
 #include "interview/questions.h"
 #include "interview/steps.h"
 #include "prompts/pattern_prompts.h"
@@ -9,27 +8,27 @@ ConfigData askGKE(Asking asking, const InterviewFlags& flags, TrustStore& trust)
   Console& console = asking.console;
   ConfigData data;
   askOpening(asking, flags, data);
-  data.NFSServerAddress = ask(asking, {keys::kNfsServerAddress}, promptIP,
+  data.NFSServerAddress = ask(asking, {keys::kNFSServerAddress}, promptIP,
                               "Provide the Filestore NFS IP address : ", docLink("#nfs-server"));
   console.blank();
 
-  if (!askAdvancedConfig(asking, Platform::kGKE, data)) return data;
+  if (!askAdvancedConfig(asking, kGKEPlatform, data)) return data;
 
-  askHAAndSize(asking, Platform::kGKE, data);
-  askCustomRegistry(asking, Platform::kGKE, data);
-  askExternalDatabase(asking, Platform::kGKE, data);
+  askHAAndSize(asking, kGKEPlatform, data);
+  askCustomRegistry(asking, kGKEPlatform, data);
+  askExternalDatabase(asking, kGKEPlatform, data);
 
   // No GKE path puts TLS on an external load balancer: ExternalLB stays false as the record was
   // made, whether the certificates are the operator's own or self-signed.
   data.GenerateSelfSignedCerts = !askHasCertificates(asking, data);
   if (data.CertsEnable) askOwnCertificate(asking, trust, data);
-  askIrsa(asking, Platform::kGKE, data);
+  askIRSA(asking, kGKEPlatform, data);
 
   if (askMoreAdvancedConfig(asking, data)) {
-    askBackupRestore(asking, Platform::kGKE, data);
-    askTsdbBackup(asking, Platform::kGKE, data);
+    askBackupRestore(asking, kGKEPlatform, data);
+    askTSDBBackup(asking, kGKEPlatform, data);
     askNamespaceLabels(asking, data);
-    askPodTolerations(asking, Platform::kGKE, data);
+    askPodTolerations(asking, kGKEPlatform, data);
   }
   return data;
 }

@@ -6,11 +6,8 @@
 #include <string>
 
 #include "console/testing/memory_streams.h"
-#include "document/layouts.h"
 #include "document/render.h"
-#include "interview/baremetal.h"
-#include "interview/eks.h"
-#include "interview/gke.h"
+#include "interview/platforms.h"
 #include "settings/settings.h"
 #include "support/golden.h"
 #include "support/scripts.h"
@@ -27,36 +24,37 @@ const InterviewFlags kFlags = {"out", "ops@example.com", "S3cret pass", false};
 const InterviewFlags kCustomSuperUser = {"out", "ignored@example.com", "ignored", true};
 constexpr char kARN[] = "arn:aws:iam::123456789012:role/";
 
-using Interview = ConfigData (*)(Asking, const InterviewFlags&, TrustStore&);
-
 struct Replay {
   ConfigData data;
   std::string transcript;
 };
 
-// Runs `ask` over the answers `script` on a console whose two streams share one transcript.
-Replay replay(Interview ask, const std::string& script, const InterviewFlags& flags) {
+// Runs the platform's interview over the answers `script` on a console whose two streams share
+// one transcript.
+Replay replay(const Platform& platform, const std::string& script, const InterviewFlags& flags) {
   Replay r;
   StringSource in(script);
   TranscriptSink out(&r.transcript), err(&r.transcript);
   Console console(in, out, err, nullptr, false);
   TrustStore trust;
-  r.data = ask(console, flags, trust);
+  r.data = platform.interview(console, flags, trust);
   return r;
 }
 
-// Replays the answer script `name` and expects its golden transcript, and its golden document
-// from the record written through `layout`, as the program writes it to a directory.
-Replay replayScript(Interview ask, const std::string& name, const InterviewFlags& flags,
-                    const Layout& layout) {
-  Replay r = replay(ask, testdata(name + ".answers"), flags);
+// Replays the platform's answer script `<name>_<path>` and expects its golden transcript, and its
+// golden document from the record written through the platform's layout, as the program writes
+// it to a directory.
+Replay replayScript(const Platform& platform, const std::string& path,
+                    const InterviewFlags& flags) {
+  const std::string name = std::string(platform.name) + "_" + path;
+  Replay r = replay(platform, testdata(name + ".answers"), flags);
   expectGolden(r.transcript, testdataPath(name + ".txt"), scriptPlaceholders());
   // The writer fills in the directory it writes to; the interview leaves it empty.
   EXPECT_EQ(r.data.ArchiveDirectory, "");
   const std::string archive = "/srv/archive";
   ConfigData written = r.data;
   written.ArchiveDirectory = archive;
-  expectGolden(renderDocument(written, layout), testdataPath(name + ".yaml"),
+  expectGolden(renderDocument(written, platform.layout), testdataPath(name + ".yaml"),
                scriptPlaceholders(archive));
   return r;
 }
@@ -70,7 +68,7 @@ class InterviewsTest : public testing::Test {
 
 // What the document does not show: the gates that were answered and the kind of certificate.
 TEST_F(InterviewsTest, EKSFullPath) {
-  Replay r = replayScript(askEKS, "eks_full", kFlags, eksLayout);
+  Replay r = replayScript(kEKSPlatform, "full", kFlags);
   const ConfigData& d = r.data;
   EXPECT_TRUE(d.advancedConfigEnabled);
   EXPECT_TRUE(d.MoreadvancedConfigEnabled);
@@ -83,7 +81,7 @@ TEST_F(InterviewsTest, EKSFullPath) {
 }
 
 TEST_F(InterviewsTest, EKSDeclinedStillAsksTheClusterAndTurnsEverythingOff) {
-  Replay r = replayScript(askEKS, "eks_declined", kFlags, eksLayout);
+  Replay r = replayScript(kEKSPlatform, "declined", kFlags);
   const ConfigData& d = r.data;
   EXPECT_EQ(d.EFSFilesystemID, "fs-0123abcd");
   EXPECT_EQ(d.ClusterName, "prod-eks");
@@ -111,7 +109,7 @@ std::string eksCertificateScript(const std::string& certificates) {
 TEST_F(InterviewsTest, EKSCertificatesInACMMeanAnExternalLoadBalancerAndNoOwnCertificate) {
   const std::string arn =
       "arn:aws:acm:us-east-1:123456789012:certificate/abcd1234-5678-90ab-cdef-1234567890ab";
-  Replay r = replay(askEKS, eksCertificateScript("yes\nyes\n" + arn + "\n"), kFlags);
+  Replay r = replay(kEKSPlatform, eksCertificateScript("yes\nyes\n" + arn + "\n"), kFlags);
   EXPECT_TRUE(r.data.CertsEnable);
   EXPECT_TRUE(r.data.Certificates);
   EXPECT_TRUE(r.data.GenerateSelfSignedCerts);
@@ -128,8 +126,8 @@ TEST_F(InterviewsTest, EKSCertificatesInACMMeanAnExternalLoadBalancerAndNoOwnCer
 TEST_F(InterviewsTest, EKSOwnCertificatesAreVerifiedAndKeepTheLoadBalancerInternal) {
   const auto& certs = testCertificates();
   Replay r = replay(
-      askEKS, eksCertificateScript("yes\nno\n" + certs.certBase64 + "\n" + certs.keyBase64 + "\n"),
-      kFlags);
+      kEKSPlatform,
+      eksCertificateScript("yes\nno\n" + certs.certBase64 + "\n" + certs.keyBase64 + "\n"), kFlags);
   EXPECT_FALSE(r.data.Certificates);
   EXPECT_FALSE(r.data.GenerateSelfSignedCerts);
   EXPECT_FALSE(r.data.ExternalLB);
@@ -139,7 +137,7 @@ TEST_F(InterviewsTest, EKSOwnCertificatesAreVerifiedAndKeepTheLoadBalancerIntern
 }
 
 TEST_F(InterviewsTest, EKSWithoutCertificatesGeneratesThem) {
-  Replay r = replay(askEKS, eksCertificateScript("no\n"), kFlags);
+  Replay r = replay(kEKSPlatform, eksCertificateScript("no\n"), kFlags);
   EXPECT_FALSE(r.data.CertsEnable);
   EXPECT_TRUE(r.data.GenerateSelfSignedCerts);
   EXPECT_FALSE(r.data.ExternalLB);
@@ -149,7 +147,7 @@ TEST_F(InterviewsTest, EKSWithoutCertificatesGeneratesThem) {
 }
 
 TEST_F(InterviewsTest, GKEFullPathWithCustomSuperUser) {
-  Replay r = replayScript(askGKE, "gke_full", kCustomSuperUser, gkeLayout);
+  Replay r = replayScript(kGKEPlatform, "full", kCustomSuperUser);
   const ConfigData& d = r.data;
   EXPECT_EQ(d.SuperUserName, "ops@example.com");
   EXPECT_EQ(d.SuperUserPassword, "czNjcmV0IHBhc3M=");
@@ -163,7 +161,7 @@ TEST_F(InterviewsTest, GKEFullPathWithCustomSuperUser) {
 }
 
 TEST_F(InterviewsTest, GKEDeclinedStoresSizeSAlthoughTheQuestionOffersM) {
-  Replay r = replayScript(askGKE, "gke_declined", kFlags, gkeLayout);
+  Replay r = replayScript(kGKEPlatform, "declined", kFlags);
   const ConfigData& d = r.data;
   EXPECT_EQ(d.NFSServerAddress, "10.0.0.2");
   EXPECT_TRUE(d.HA);
@@ -177,7 +175,8 @@ TEST_F(InterviewsTest, GKEDeclinedStoresSizeSAlthoughTheQuestionOffersM) {
 }
 
 TEST_F(InterviewsTest, GKEWithoutOwnCertificatesGeneratesThem) {
-  Replay r = replay(askGKE, "ctl.example.com\n10.0.0.2\nyes\nyes\nL\nno\nno\nno\nno\nno\n", kFlags);
+  Replay r =
+      replay(kGKEPlatform, "ctl.example.com\n10.0.0.2\nyes\nyes\nL\nno\nno\nno\nno\nno\n", kFlags);
   EXPECT_EQ(r.data.Size, "L");
   EXPECT_FALSE(r.data.CertsEnable);
   EXPECT_TRUE(r.data.GenerateSelfSignedCerts);
@@ -186,7 +185,7 @@ TEST_F(InterviewsTest, GKEWithoutOwnCertificatesGeneratesThem) {
 }
 
 TEST_F(InterviewsTest, BaremetalFullPath) {
-  Replay r = replayScript(askBaremetal, "baremetal_full", kFlags, airgapLayout);
+  Replay r = replayScript(kBaremetalPlatform, "full", kFlags);
   const ConfigData& d = r.data;
   EXPECT_TRUE(d.advancedConfigEnabled);
   EXPECT_TRUE(d.MoreadvancedConfigEnabled);
@@ -199,7 +198,7 @@ TEST_F(InterviewsTest, BaremetalFullPath) {
 }
 
 TEST_F(InterviewsTest, BaremetalDeclinedIsNotHighlyAvailable) {
-  Replay r = replayScript(askBaremetal, "baremetal_declined", kFlags, airgapLayout);
+  Replay r = replayScript(kBaremetalPlatform, "declined", kFlags);
   EXPECT_FALSE(r.data.HA);
   EXPECT_EQ(r.data.Size, "S");
   EXPECT_TRUE(r.data.GenerateSelfSignedCerts);
@@ -209,7 +208,7 @@ TEST_F(InterviewsTest, BaremetalDeclinedIsNotHighlyAvailable) {
 }
 
 TEST_F(InterviewsTest, BaremetalSelfSignedAndNoFurtherQuestions) {
-  Replay r = replay(askBaremetal, "ctl.example.com\nyes\nno\nm\nyes\nno\n", kFlags);
+  Replay r = replay(kBaremetalPlatform, "ctl.example.com\nyes\nno\nm\nyes\nno\n", kFlags);
   EXPECT_FALSE(r.data.HA);
   EXPECT_EQ(r.data.Size, "M");
   EXPECT_TRUE(r.data.GenerateSelfSignedCerts);

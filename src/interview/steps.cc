@@ -15,112 +15,6 @@
 
 namespace {
 
-// What the shared steps say differently on each platform.
-struct PlatformTexts {
-  std::string_view advancedAnchor;
-  // Whether a declined advanced configuration leaves the controller highly available.
-  bool declinedHA;
-  std::string_view sizePrompt;
-  std::string_view sizeDefault;
-  // GKE frames every size question with spacing lines; the others space the whole loop once.
-  bool blanksInsideSizeLoop;
-  bool blankAfterBadRegistryType;
-  std::string_view databasePrompt;
-  std::string_view databaseHostPrompt;
-  std::string_view backupEnablePrompt;
-  std::string_view backupEnableAnchor;
-  std::string_view restorePrompt;
-  std::string_view backupNamePrompt;
-  std::string_view backupBucketPrompt;
-  std::string_view tolerationKeyPrompt;
-  std::string_view tolerationOperatorPrompt;
-  std::string_view badOperatorLine;
-  std::string_view badEffectLine;
-};
-
-constexpr std::string_view kLongSizePrompt =
-    "Select the size of your controller deployment (Small/S: 16 CPU/64GB, Medium/M: 32 CPU/64GB, "
-    "Large/L: 48 CPU/72GB):";
-
-constexpr PlatformTexts kEKSTexts = {
-    // The first advanced question points at the further-advanced help on EKS.
-    .advancedAnchor = "#more-advanced-configurations",
-    .declinedHA = true,
-    .sizePrompt = kLongSizePrompt,
-    .sizeDefault = "S",
-    .blanksInsideSizeLoop = false,
-    .blankAfterBadRegistryType = false,
-    .databasePrompt = "Would you like to configure the external database(RDS) ",
-    .databaseHostPrompt = " Provide the RDS endpoint : ",
-    .backupEnablePrompt = "Would you like to configure backup and restore for the controller ",
-    .backupEnableAnchor = "#backup-and-restore",
-    .restorePrompt = " Do you want to restore from a previous backup ",
-    .backupNamePrompt = " Provide the name of the latest backup for the controller restore : ",
-    .backupBucketPrompt = " Provide the name of the S3 bucket for storing backups : ",
-    .tolerationKeyPrompt = "  Provide  pod toleration key : ",
-    .tolerationOperatorPrompt = "  Provide  pod toleration operator (Exists/Equal) : ",
-    .badOperatorLine = "Invalid operator. Please enter 'Exists' or 'Equal'.",
-    .badEffectLine =
-        "Invalid effect. Please enter 'NoSchedule', 'PreferNoSchedule', or 'NoExecute'.",
-};
-
-constexpr PlatformTexts kGKETexts = {
-    .advancedAnchor = "#advanced-configurations",
-    .declinedHA = true,
-    .sizePrompt = "Select the size of your controller deployment : (Small/S - Medium/M - Large/L)",
-    // Offered by the size question only: a declined advanced block falls back to S here too.
-    .sizeDefault = "M",
-    .blanksInsideSizeLoop = true,
-    .blankAfterBadRegistryType = true,
-    .databasePrompt = "Would you like to configure the external database(SQL)? ",
-    .databaseHostPrompt = " Provide the private IP address of the database instance : ",
-    .backupEnablePrompt = kEKSTexts.backupEnablePrompt,
-    .backupEnableAnchor = kEKSTexts.backupEnableAnchor,
-    .restorePrompt = kEKSTexts.restorePrompt,
-    .backupNamePrompt = " Provide the name of the latest backup for the controller to restore : ",
-    .backupBucketPrompt =
-        " Provide the name of the cloud storage bucket name for storing backups : ",
-    .tolerationKeyPrompt = kEKSTexts.tolerationKeyPrompt,
-    .tolerationOperatorPrompt = kEKSTexts.tolerationOperatorPrompt,
-    .badOperatorLine = kEKSTexts.badOperatorLine,
-    .badEffectLine = kEKSTexts.badEffectLine,
-};
-
-constexpr PlatformTexts kAirgapTexts = {
-    .advancedAnchor = kGKETexts.advancedAnchor,
-    // Unlike the cloud platforms, a declined air-gapped installation is not highly available.
-    .declinedHA = false,
-    .sizePrompt = kLongSizePrompt,
-    .sizeDefault = "S",
-    .blanksInsideSizeLoop = false,
-    .blankAfterBadRegistryType = false,
-    // No external database is asked for an air-gapped installation.
-    .databasePrompt = "",
-    .databaseHostPrompt = "",
-    .backupEnablePrompt = "Would you like to configure backup and restore for the controller? ",
-    .backupEnableAnchor = "#enable-backup",
-    .restorePrompt = " Do you want to restore from a previous backup? ",
-    .backupNamePrompt = kEKSTexts.backupNamePrompt,
-    .backupBucketPrompt = kEKSTexts.backupBucketPrompt,
-    .tolerationKeyPrompt = "  Provide  pod toleration key: ",
-    .tolerationOperatorPrompt = "  Provide  pod toleration operator (Exists/Equal): ",
-    .badOperatorLine = "   Invalid operator. Please enter 'Exists' or 'Equal'.",
-    .badEffectLine =
-        "   Invalid effect. Please enter 'NoSchedule', 'PreferNoSchedule', or 'NoExecute'.",
-};
-
-const PlatformTexts& textsFor(Platform platform) {
-  switch (platform) {
-    case Platform::kEKS:
-      return kEKSTexts;
-    case Platform::kGKE:
-      return kGKETexts;
-    case Platform::kAirgap:
-      break;
-  }
-  return kAirgapTexts;
-}
-
 void printPlain(Console& console, std::string_view line) {
   console.print(line);
   console.print("\n");
@@ -175,7 +69,7 @@ std::string docLink(std::string_view anchor, std::string_view opening, std::stri
 
 void askOpening(Asking asking, const InterviewFlags& flags, ConfigData& data) {
   Console& console = asking.console;
-  data.StarDomain = ask(asking, {keys::kFqdn}, promptFQDN,
+  data.StarDomain = ask(asking, {keys::kFQDN}, promptFQDN,
                         "Provide a fully qualified domain name (FQDN) for the controller : ",
                         docLink("#fully-qualified-domain-name-fqdn"));
   console.blank();
@@ -192,8 +86,8 @@ void askOpening(Asking asking, const InterviewFlags& flags, ConfigData& data) {
   }
 }
 
-bool askAdvancedConfig(Asking asking, Platform platform, ConfigData& data) {
-  const PlatformTexts& texts = textsFor(platform);
+bool askAdvancedConfig(Asking asking, const Platform& platform, ConfigData& data) {
+  const PlatformTexts& texts = platform.texts;
   data.advancedConfigEnabled =
       ask(asking, {keys::kAdvancedConfiguration}, promptBool,
           "Would you like to enable advanced configuration ", docLink(texts.advancedAnchor));
@@ -210,9 +104,9 @@ bool askMoreAdvancedConfig(Asking asking, ConfigData& data) {
   return data.MoreadvancedConfigEnabled;
 }
 
-void askHAAndSize(Asking asking, Platform platform, ConfigData& data) {
+void askHAAndSize(Asking asking, const Platform& platform, ConfigData& data) {
   Console& console = asking.console;
-  const PlatformTexts& texts = textsFor(platform);
+  const PlatformTexts& texts = platform.texts;
   data.HA = ask(asking, {keys::kHighAvailability}, promptBool,
                 "Do you want to create a High-Availability (HA) controller? ",
                 docLink("#high-availability-ha-controller"));
@@ -232,7 +126,7 @@ void askHAAndSize(Asking asking, Platform platform, ConfigData& data) {
   if (!texts.blanksInsideSizeLoop) console.blank();
 }
 
-void askCustomRegistry(Asking asking, Platform platform, ConfigData& data) {
+void askCustomRegistry(Asking asking, const Platform& platform, ConfigData& data) {
   Console& console = asking.console;
   data.CustomRegistryEnabled =
       ask(asking, {keys::kCustomRegistry}, promptBool,
@@ -247,18 +141,18 @@ void askCustomRegistry(Asking asking, Platform platform, ConfigData& data) {
       console.blank();
       if (type == "ecr" || type == "jfrog") return type;
       printPlain(console, "Invalid registry type. Please enter 'ecr' or 'jfrog'.");
-      if (textsFor(platform).blankAfterBadRegistryType) console.blank();
+      if (platform.texts.blankAfterBadRegistryType) console.blank();
     }
   });
   if (data.RegistryType == "ecr") {
-    data.ECREndpoint = ask(asking, {keys::kEcrEndpoint}, promptECREndpoint,
+    data.ECREndpoint = ask(asking, {keys::kECREndpoint}, promptECREndpoint,
                            "  Provide AWS ECR endpoint : ", docLink("#registry-endpoint"));
     console.blank();
     data.ECRroleArn =
-        ask(asking, {keys::kEcrRoleArn}, promptIAMRoleARN, "  Provide ECR IRSA role arn : ", "");
+        ask(asking, {keys::kECRRoleARN}, promptIAMRoleARN, "  Provide ECR IRSA role arn : ", "");
     console.blank();
     data.ECRRegion =
-        ask(asking, {keys::kEcrRegion}, promptNonEmpty, "  Provide AWS ECR region : ", "");
+        ask(asking, {keys::kECRRegion}, promptNonEmpty, "  Provide AWS ECR region : ", "");
     console.blank();
   } else if (data.RegistryType == "jfrog") {
     data.JfrogEndpoint = ask(asking, {keys::kJfrogEndpoint}, promptNonEmpty,
@@ -273,16 +167,15 @@ void askCustomRegistry(Asking asking, Platform platform, ConfigData& data) {
   }
 }
 
-void askExternalDatabase(Asking asking, Platform platform, ConfigData& data) {
+void askExternalDatabase(Asking asking, const Platform& platform, ConfigData& data) {
   Console& console = asking.console;
-  const PlatformTexts& texts = textsFor(platform);
+  const PlatformTexts& texts = platform.texts;
   data.ExternalDatabseEnabled = ask(asking, {keys::kExternalDatabase}, promptBool,
                                     texts.databasePrompt, docLink("#enable-external-database"));
   console.blank();
   if (!data.ExternalDatabseEnabled) return;
-  // RDS is reached by its host name (or an address); Cloud SQL by its private address only.
-  if (platform == Platform::kGKE) {
-    data.DatabaseEndpoint = ask(asking, {keys::kDatabaseIpAddress}, promptIP,
+  if (texts.databaseByAddress) {
+    data.DatabaseEndpoint = ask(asking, {keys::kDatabaseIPAddress}, promptIP,
                                 texts.databaseHostPrompt, docLink("#database-host"));
   } else {
     data.DatabaseEndpoint = ask(asking, {keys::kDatabaseEndpoint}, promptdatabaseEndpoint,
@@ -293,7 +186,7 @@ void askExternalDatabase(Asking asking, Platform platform, ConfigData& data) {
 
 bool askHasCertificates(Asking asking, ConfigData& data) {
   data.CertsEnable =
-      ask(asking, {keys::kSslCertificates}, promptBool,
+      ask(asking, {keys::kSSLCertificates}, promptBool,
           "Do you have SSL certificates for the provided fully qualified domain name (FQDN) ",
           docLink("#ssl-certificates-configuration"));
   asking.console.blank();
@@ -311,25 +204,25 @@ void askOwnCertificate(Asking asking, TrustStore& trust, ConfigData& data) {
   console.blank();
 }
 
-void askIrsa(Asking asking, Platform platform, ConfigData& data) {
+void askIRSA(Asking asking, const Platform& platform, ConfigData& data) {
   Console& console = asking.console;
-  data.IrsaRoleEnabled = ask(asking, {keys::kIrsa}, promptBool,
+  data.IrsaRoleEnabled = ask(asking, {keys::kIRSA}, promptBool,
                              "Configure IRSA role to provision clusters ", docLink("#enable-irsa"));
   console.blank();
   if (!data.IrsaRoleEnabled) return;
-  if (platform == Platform::kGKE) {
-    data.IrsaRoleArn = ask(asking, {keys::kIrsaServiceAccount}, promptGKEServiceAccount,
+  if (platform.texts.identity == CloudIdentity::kServiceAccount) {
+    data.IrsaRoleArn = ask(asking, {keys::kIRSAServiceAccount}, promptGKEServiceAccount,
                            " Provide the IRSA service account arn : ", docLink("#irsa-role-arn"));
   } else {
-    data.IrsaRoleArn = ask(asking, {keys::kIrsaRoleArn}, promptIAMRoleARN,
+    data.IrsaRoleArn = ask(asking, {keys::kIRSARoleARN}, promptIAMRoleARN,
                            " Provide the IRSA role arn : ", docLink("#irsa-role-arn"));
   }
   console.blank();
 }
 
-void askBackupRestore(Asking asking, Platform platform, ConfigData& data) {
+void askBackupRestore(Asking asking, const Platform& platform, ConfigData& data) {
   Console& console = asking.console;
-  const PlatformTexts& texts = textsFor(platform);
+  const PlatformTexts& texts = platform.texts;
   data.BackupRestoreEnabled = ask(asking, {keys::kBackupRestore}, promptBool,
                                   texts.backupEnablePrompt, docLink(texts.backupEnableAnchor));
   console.blank();
@@ -349,12 +242,12 @@ void askBackupRestore(Asking asking, Platform platform, ConfigData& data) {
   data.Region = ask(asking, {keys::kBackupRegion}, promptNonEmpty,
                     " Provide the backup bucket region : ", docLink("#backup-region"));
   console.blank();
-  if (platform == Platform::kEKS) {
+  if (texts.identity == CloudIdentity::kIAMRole) {
     data.BackupRoleARN =
-        ask(asking, {keys::kBackupRoleArn}, promptIAMRoleARN,
+        ask(asking, {keys::kBackupRoleARN}, promptIAMRoleARN,
             " Provide the backup IAM role arn : ", docLink("#backup-iam-role-arn"));
     console.blank();
-  } else if (platform == Platform::kGKE) {
+  } else if (texts.identity == CloudIdentity::kServiceAccount) {
     data.BackupRoleARN =
         ask(asking, {keys::kBackupServiceAccount}, promptGKEServiceAccount,
             " Provide the backup service account arn : ", docLink("#backup-iam-role-arn"));
@@ -362,27 +255,27 @@ void askBackupRestore(Asking asking, Platform platform, ConfigData& data) {
   }
 }
 
-void askTsdbBackup(Asking asking, Platform platform, ConfigData& data) {
+void askTSDBBackup(Asking asking, const Platform& platform, ConfigData& data) {
   Console& console = asking.console;
   data.TsdbBackupEnabled =
-      ask(asking, {keys::kTsdbBackup}, promptBool, "Would you like to configure the TSDB backup ",
+      ask(asking, {keys::kTSDBBackup}, promptBool, "Would you like to configure the TSDB backup ",
           docLink("#enable-tsdb-backup", "Vsit ["));  // sic: intended
   console.blank();
   if (!data.TsdbBackupEnabled) return;
-  if (platform == Platform::kGKE) {
+  if (platform.texts.asksStorageAccountKey) {
     data.GkeStorageAccountKey = ask(asking, {keys::kStorageAccountKey}, promptSecret,
                                     " Provide the storage account key : ", "");
     console.blank();
   }
   data.TsdbBackupBucket =
-      ask(asking, {keys::kTsdbBackupBucket}, promptNonEmpty,
+      ask(asking, {keys::kTSDBBackupBucket}, promptNonEmpty,
           " Provide the TSDB backup bucket name : ", docLink("#storage-container-for-backup_1"));
   console.blank();
   data.TsdbBackupBucketRegion =
-      ask(asking, {keys::kTsdbBackupRegion}, promptNonEmpty,
+      ask(asking, {keys::kTSDBBackupRegion}, promptNonEmpty,
           " Provide the TSDB backup bucket region : ", docLink("#backup-region_1"));
   console.blank();
-  data.TsdbBackupRoleARN = ask(asking, {keys::kTsdbBackupRoleArn}, promptIAMRoleARN,
+  data.TsdbBackupRoleARN = ask(asking, {keys::kTSDBBackupRoleARN}, promptIAMRoleARN,
                                " Provide the TSDB backup role arn : ", docLink("#backup-role-arn"));
   console.blank();
 }
@@ -409,9 +302,9 @@ void askNamespaceLabels(Asking asking, ConfigData& data) {
   }
 }
 
-void askPodTolerations(Asking asking, Platform platform, ConfigData& data) {
+void askPodTolerations(Asking asking, const Platform& platform, ConfigData& data) {
   Console& console = asking.console;
-  const PlatformTexts& texts = textsFor(platform);
+  const PlatformTexts& texts = platform.texts;
   data.PodTolerationsEnabled =
       ask(asking, {keys::kEnablePodTolerations}, promptBool,
           "Would you like to configure pod tolerations : ", docLink("#enable-pod-tolerations"));

@@ -80,7 +80,7 @@ constexpr char kSizeRefusal[] =
 
 struct SizeCase {
   const char* name;
-  Platform platform;
+  const Platform& platform;
   std::string answers;
   std::string size;
   std::string transcript;
@@ -89,14 +89,15 @@ struct SizeCase {
 TEST(HAAndSizeTest, AcceptsOneLetterInAnyCaseAndSpacesThePlatformsApart) {
   const std::string eks = std::string(kHA) + "~\n";
   const SizeCase cases[] = {
-      {"lower-case l", Platform::kEKS, "y\nl\n", "L", eks + kLongSize + "~\n"},
-      {"two letters, then the default", Platform::kEKS, "y\nSM\n\n", "S",
+      {"lower-case l", kEKSPlatform, "y\nl\n", "L", eks + kLongSize + "~\n"},
+      {"two letters, then the default", kEKSPlatform, "y\nSM\n\n", "S",
        eks + kLongSize + kSizeRefusal + kLongSize + "~\n"},
-      {"a word", Platform::kAirgap, "y\nSmall\nm\n", "M",
+      {"a word", kBaremetalPlatform, "y\nSmall\nm\n", "M",
        eks + kLongSize + kSizeRefusal + kLongSize + "~\n"},
-      {"long s upper-cases to S", Platform::kAirgap, "y\n\xC5\xBF\n", "S", eks + kLongSize + "~\n"},
-      {"GKE default", Platform::kGKE, "y\n\n", "M", std::string(kHA) + "~\n" + kGKESize + "~\n"},
-      {"GKE refusal", Platform::kGKE, "y\nXL\ns\n", "S",
+      {"long s upper-cases to S", kBaremetalPlatform, "y\n\xC5\xBF\n", "S",
+       eks + kLongSize + "~\n"},
+      {"GKE default", kGKEPlatform, "y\n\n", "M", std::string(kHA) + "~\n" + kGKESize + "~\n"},
+      {"GKE refusal", kGKEPlatform, "y\nXL\ns\n", "S",
        std::string(kHA) + "~\n" + kGKESize + "~\n" + kSizeRefusal + "~\n" + kGKESize + "~\n"},
   };
   for (const SizeCase& c : cases) {
@@ -120,7 +121,7 @@ TEST(CustomRegistryTest, UpperCaseECRIsStoredLowerAndEKSAsksAgainWithoutABlank) 
              std::string(settings::awsServiceDomain) +
              "\narn:aws:iam::123456789012:role/ecr-pull\nus-east-1\n");
   ConfigData data;
-  askCustomRegistry(d.console, Platform::kEKS, data);
+  askCustomRegistry(d.console, kEKSPlatform, data);
   EXPECT_TRUE(data.CustomRegistryEnabled);
   EXPECT_EQ(data.RegistryType, "ecr");
   EXPECT_EQ(data.ECREndpoint,
@@ -140,7 +141,7 @@ TEST(CustomRegistryTest, UpperCaseECRIsStoredLowerAndEKSAsksAgainWithoutABlank) 
 TEST(CustomRegistryTest, GKEAsksAgainAfterABlankAndJFrogPasswordIsEncoded) {
   Dialogue d("yes\ndocker\nJFrog\nvemox.jfrog.io\njfuser\njfpass\n");
   ConfigData data;
-  askCustomRegistry(d.console, Platform::kGKE, data);
+  askCustomRegistry(d.console, kGKEPlatform, data);
   EXPECT_EQ(data.RegistryType, "jfrog");
   EXPECT_EQ(data.JfrogEndpoint, "vemox.jfrog.io");
   EXPECT_EQ(data.JfrogUserName, "jfuser");
@@ -156,7 +157,7 @@ TEST(CustomRegistryTest, GKEAsksAgainAfterABlankAndJFrogPasswordIsEncoded) {
 TEST(CustomRegistryTest, DeclinedLeavesTheRegistryEmpty) {
   Dialogue d("no\n");
   ConfigData data;
-  askCustomRegistry(d.console, Platform::kEKS, data);
+  askCustomRegistry(d.console, kEKSPlatform, data);
   EXPECT_FALSE(data.CustomRegistryEnabled);
   EXPECT_EQ(data.RegistryType, "");
   EXPECT_EQ(d.transcript, kRegistry);
@@ -165,7 +166,7 @@ TEST(CustomRegistryTest, DeclinedLeavesTheRegistryEmpty) {
 TEST(BackupRestoreTest, AirgapAsksNoIdentityAndUsesItsOwnWording) {
   Dialogue d("yes\nyes\nbackup-7\nairgap-backups\nlocal-1\n");
   ConfigData data;
-  askBackupRestore(d.console, Platform::kAirgap, data);
+  askBackupRestore(d.console, kBaremetalPlatform, data);
   EXPECT_TRUE(data.BackupRestoreEnabled);
   EXPECT_TRUE(data.Restore);
   EXPECT_EQ(data.RestoreFolderName, "backup-7");
@@ -185,7 +186,7 @@ TEST(BackupRestoreTest, GKEWithoutRestoreAsksForAServiceAccount) {
       "velero@my-project.iam." + std::string(settings::gcpServiceAccountDomain);
   Dialogue d("y\nn\nbucket\nus-central1\narn:aws:iam::123456789012:role/velero\n" + account + "\n");
   ConfigData data;
-  askBackupRestore(d.console, Platform::kGKE, data);
+  askBackupRestore(d.console, kGKEPlatform, data);
   EXPECT_FALSE(data.Restore);
   EXPECT_EQ(data.RestoreFolderName, "");
   EXPECT_EQ(data.BackupRoleARN, account);
@@ -209,7 +210,7 @@ TEST(BackupRestoreTest, GKEWithoutRestoreAsksForAServiceAccount) {
 TEST(BackupRestoreTest, DeclinedAsksNothingMore) {
   Dialogue d("no\n");
   ConfigData data;
-  askBackupRestore(d.console, Platform::kEKS, data);
+  askBackupRestore(d.console, kEKSPlatform, data);
   EXPECT_FALSE(data.BackupRestoreEnabled);
   EXPECT_EQ(d.transcript,
             "Would you like to configure backup and restore for the controller  (yes/no) : ~\n");
@@ -224,14 +225,14 @@ TEST(TsdbBackupTest, GKEAsksForTheStorageKeyFirstAndEKSNever) {
 
   Dialogue gke("yes\nc3RvcmFnZWtleQ==\ntsdb\nus-central1\narn:aws:iam::123456789012:role/tsdb\n");
   ConfigData gkeData;
-  askTsdbBackup(gke.console, Platform::kGKE, gkeData);
+  askTSDBBackup(gke.console, kGKEPlatform, gkeData);
   EXPECT_EQ(gkeData.GkeStorageAccountKey, "c3RvcmFnZWtleQ==");
   EXPECT_EQ(gkeData.TsdbBackupRoleARN, "arn:aws:iam::123456789012:role/tsdb");
   EXPECT_EQ(gke.transcript, enable + " Provide the storage account key : ~\n" + tail);
 
   Dialogue eks("yes\ntsdb\nus-east-1\narn:aws:iam::123456789012:role/tsdb\n");
   ConfigData eksData;
-  askTsdbBackup(eks.console, Platform::kEKS, eksData);
+  askTSDBBackup(eks.console, kEKSPlatform, eksData);
   EXPECT_TRUE(eksData.TsdbBackupEnabled);
   EXPECT_EQ(eksData.GkeStorageAccountKey, "");
   EXPECT_EQ(eksData.TsdbBackupBucket, "tsdb");
@@ -302,7 +303,7 @@ constexpr char kEffect[] =
 TEST(PodTolerationsTest, OperatorIsCaseSensitiveAndAskedAgainAfterABlank) {
   Dialogue d("yes\n1\ndedicated\nexists\nExists\ncontroller\nNoExecute\n");
   ConfigData data;
-  askPodTolerations(d.console, Platform::kEKS, data);
+  askPodTolerations(d.console, kEKSPlatform, data);
   ASSERT_EQ(data.Tolerations.size(), 1u);
   EXPECT_EQ(data.Tolerations[0].Key, "dedicated");
   EXPECT_EQ(data.Tolerations[0].Operator, "Exists");
@@ -321,7 +322,7 @@ TEST(PodTolerationsTest, AirgapWordingAndMessagesWithThreeLeadingBlanks) {
   Dialogue d("yes\n2\nk1\nequal\nEqual\nv1\nnoschedule\nNoSchedule\nk2\nExists\nv2\nNoExecute\n",
              /*colour=*/true);
   ConfigData data;
-  askPodTolerations(d.console, Platform::kAirgap, data);
+  askPodTolerations(d.console, kBaremetalPlatform, data);
   ASSERT_EQ(data.Tolerations.size(), 2u);
   EXPECT_EQ(data.Tolerations[0].Operator, "Equal");
   EXPECT_EQ(data.Tolerations[0].Effect, "NoSchedule");
@@ -341,7 +342,7 @@ TEST(PodTolerationsTest, AirgapWordingAndMessagesWithThreeLeadingBlanks) {
 TEST(PodTolerationsTest, ZeroAndNegativeCounts) {
   Dialogue d("yes\n-2\n0\n");
   ConfigData data;
-  askPodTolerations(d.console, Platform::kGKE, data);
+  askPodTolerations(d.console, kGKEPlatform, data);
   EXPECT_TRUE(data.PodTolerationsEnabled);
   EXPECT_TRUE(data.Tolerations.empty());
   EXPECT_EQ(d.transcript, std::string(kTolerations) +
@@ -355,13 +356,13 @@ constexpr char kBoolRefusal[] = "Invalid input. Please enter 'yes', 'no', 'y', o
 // A refused word shows the help line, which is where the platforms' gates differ in text.
 TEST(AdvancedConfigTest, DeclinedGivesThePlatformsDefaultsAfterItsOwnHelpLine) {
   const struct {
-    Platform platform;
+    const Platform& platform;
     const char* anchor;
     bool ha;
   } cases[] = {
-      {Platform::kEKS, "#more-advanced-configurations", true},
-      {Platform::kGKE, "#advanced-configurations", true},
-      {Platform::kAirgap, "#advanced-configurations", false},
+      {kEKSPlatform, "#more-advanced-configurations", true},
+      {kGKEPlatform, "#advanced-configurations", true},
+      {kBaremetalPlatform, "#advanced-configurations", false},
   };
   const std::string prompt = "Would you like to enable advanced configuration  (yes/no) : ";
   for (const auto& c : cases) {
@@ -382,7 +383,7 @@ TEST(AdvancedConfigTest, DeclinedGivesThePlatformsDefaultsAfterItsOwnHelpLine) {
 TEST(AdvancedConfigTest, AcceptedLeavesTheRecordToTheQuestionsThatFollow) {
   Dialogue d("y\n");
   ConfigData data;
-  EXPECT_TRUE(askAdvancedConfig(d.console, Platform::kAirgap, data));
+  EXPECT_TRUE(askAdvancedConfig(d.console, kBaremetalPlatform, data));
   EXPECT_TRUE(data.advancedConfigEnabled);
   EXPECT_FALSE(data.HA);
   EXPECT_EQ(data.Size, "");
@@ -409,21 +410,21 @@ TEST(MoreAdvancedConfigTest, OneGateForEveryPlatform) {
 TEST(ExternalDatabaseTest, EKSTakesAnRDSHostAndGKEAPrivateAddress) {
   const std::string rds = "db.abc123.us-east-1.rds." + std::string(settings::awsServiceDomain);
   const struct {
-    Platform platform;
+    const Platform& platform;
     std::string answers;
     std::string endpoint;
     std::string transcript;
   } cases[] = {
-      {Platform::kEKS, "yes\n" + rds + "\n", rds,
+      {kEKSPlatform, "yes\n" + rds + "\n", rds,
        "Would you like to configure the external database(RDS)  (yes/no) : ~\n"
        " Provide the RDS endpoint : ~\n"},
-      {Platform::kGKE, "yes\n" + rds + "\n10.0.0.5\n", "10.0.0.5",
+      {kGKEPlatform, "yes\n" + rds + "\n10.0.0.5\n", "10.0.0.5",
        "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"
        " Provide the private IP address of the database instance : "
        "Invalid IP address. Please enter a valid IP address.\n"
        "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#database-host] for more info.\n"
        " Provide the private IP address of the database instance : ~\n"},
-      {Platform::kGKE, "no\n", "",
+      {kGKEPlatform, "no\n", "",
        "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"},
   };
   for (const auto& c : cases) {
@@ -460,14 +461,14 @@ TEST(IrsaTest, EKSAsksForAnIAMRoleAndGKEForAServiceAccount) {
   const std::string gate = "Configure IRSA role to provision clusters  (yes/no) : ~\n";
   const std::string account = "irsa@project.iam." + std::string(settings::gcpServiceAccountDomain);
   const struct {
-    Platform platform;
+    const Platform& platform;
     std::string answers;
     std::string arn;
     std::string transcript;
   } cases[] = {
-      {Platform::kEKS, "yes\narn:aws:iam::123456789012:role/irsa\n",
+      {kEKSPlatform, "yes\narn:aws:iam::123456789012:role/irsa\n",
        "arn:aws:iam::123456789012:role/irsa", gate + " Provide the IRSA role arn : ~\n"},
-      {Platform::kGKE, "yes\narn:aws:iam::123456789012:role/irsa\n" + account + "\n", account,
+      {kGKEPlatform, "yes\narn:aws:iam::123456789012:role/irsa\n" + account + "\n", account,
        gate +
            " Provide the IRSA service account arn :  (e.g., "
            "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
@@ -477,13 +478,13 @@ TEST(IrsaTest, EKSAsksForAnIAMRoleAndGKEForAServiceAccount) {
            " Provide the IRSA service account arn :  (e.g., "
            "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
            std::string(settings::gcpServiceAccountDomain) + "): ~\n"},
-      {Platform::kGKE, "no\n", "", gate},
+      {kGKEPlatform, "no\n", "", gate},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);
     Dialogue d(c.answers);
     ConfigData data;
-    askIrsa(d.console, c.platform, data);
+    askIRSA(d.console, c.platform, data);
     EXPECT_EQ(data.IrsaRoleEnabled, !c.arn.empty());
     EXPECT_EQ(data.IrsaRoleArn, c.arn);
     EXPECT_EQ(d.transcript, expected(c.transcript));

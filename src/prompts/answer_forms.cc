@@ -21,42 +21,130 @@ std::string literal(std::string_view text) {
   return quoted;
 }
 
+// The pattern admits up to three digits per number; an address also needs each at most 255.
+// Leading zeros stay accepted.
+bool numbersAtMost255(const std::string& address) {
+  int number = 0;
+  for (char c : address) {
+    if (c == '.') {
+      number = 0;
+    } else if ((number = number * 10 + (c - '0')) > 255) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string hintFor(std::string_view example) {
+  return std::string(" (e.g., ").append(example).append("): ");
+}
+
 std::vector<AnswerForm> makeAnswerForms() {
   const std::string awsDomain(settings::awsServiceDomain);
   const std::string gcpDomain(settings::gcpServiceAccountDomain);
   const std::string aws = literal(awsDomain);
   const std::string gcp = literal(gcpDomain);
+  const std::string email = "admin@example.com";
+  const std::string openSearch = "search-mydomain-abc123.us-west-2.es." + awsDomain;
+  const std::string databaseHost = "mydb.abc123xyz.us-west-2.rds." + awsDomain;
+  const std::string acmARN =
+      "arn:aws:acm:us-west-2:123456789012:certificate/abcd1234-5678-90ab-cdef-1234567890ab";
+  const std::string iamRoleARN = "arn:aws:iam::123456789012:role/SampleRole";
+  const std::string serviceAccount = "ServiceAccount_Name@GCP_PROJECT_ID.iam." + gcpDomain;
+  const std::string ecrEndpoint = "123456789012.dkr.ecr.us-west-2." + awsDomain;
+  const std::string efsID = "fs-0mq0c87h4889867g4";
+  const std::string cluster = "https://ABCDEF0123456789.gr7.us-west-2.eks." + awsDomain;
   return {
-      {AnswerFormId::kIPv4, "IPv4", matchesIPv4Form, R"(^(?:[0-9]{1,3}\.){3}[0-9]{1,3}$)",
-       "10.0.0.1"},
-      {AnswerFormId::kEmail, "Email", matchesEmail,
-       R"(^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,}$)", "admin@example.com"},
-      {AnswerFormId::kFqdn, "Fqdn", matchesFqdn,
-       R"(^(?i:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\.)+(?:[a-z]{2,})$)", "Sub.EXAMPLE.com"},
-      {AnswerFormId::kOpenSearchEndpoint, "OpenSearch", matchesOpenSearchEndpoint,
-       R"(^[a-zA-Z0-9._-]+\.([a-z0-9-]+\.)?(es|opensearch)\.)" + aws + "$",
-       "search-mydomain-abc123.us-west-2.es." + awsDomain},
-      {AnswerFormId::kDatabaseHostName, "DatabaseHost", matchesDatabaseHostName,
-       R"(^[a-zA-Z0-9._-]+\.rds\.)" + aws + "$", "mydb.abc123xyz.us-west-2.rds." + awsDomain},
-      {AnswerFormId::kAcmArn, "AcmArn", matchesAcmArn,
-       R"(^arn:aws:acm:[a-z0-9-]+:\d{12}:certificate/[a-z0-9-]+$)",
-       "arn:aws:acm:us-west-2:123456789012:certificate/abcd1234-5678-90ab-cdef-1234567890ab"},
-      {AnswerFormId::kIamRoleArn, "IamRoleArn", matchesIamRoleArn,
-       R"(^arn:aws:iam::\d{12}:role/[a-zA-Z0-9+=,.@_-]{1,64}$)",
-       "arn:aws:iam::123456789012:role/SampleRole"},
-      {AnswerFormId::kGkeServiceAccount, "GkeServiceAccount", matchesGkeServiceAccount,
-       R"(^[a-zA-Z0-9._+-]+@[a-zA-Z0-9._+-]+\.iam\.)" + gcp + "$",
-       "ServiceAccount_Name@GCP_PROJECT_ID.iam." + gcpDomain},
-      {AnswerFormId::kEcrEndpoint, "EcrEndpoint", matchesEcrEndpoint,
-       R"(^\d{12}\.dkr\.ecr\.[a-z0-9-]+\.)" + aws + "$",
-       "123456789012.dkr.ecr.us-west-2." + awsDomain},
-      {AnswerFormId::kEfsId, "EfsId", matchesEfsId, "^fs-[a-zA-Z0-9]{8,17}$",
-       "fs-0mq0c87h4889867g4"},
-      {AnswerFormId::kClusterEndpoint, "ClusterEndpoint", matchesClusterEndpoint,
-       R"(^https:\/\/[a-zA-Z0-9-]+\.[a-z0-9-]+\.[a-z0-9-]+\.eks\.)" + aws + "$",
-       "https://ABCDEF0123456789.gr7.us-west-2.eks." + awsDomain},
-      {AnswerFormId::kSubnetId, "SubnetId", matchesSubnetId, "^subnet-[a-f0-9]{8,17}$",
-       "subnet-0a1b2c3d"},
+      {.id = AnswerFormId::kIPv4,
+       .name = "IPv4",
+       .matches = matchesIPv4Form,
+       .reference = R"(^(?:[0-9]{1,3}\.){3}[0-9]{1,3}$)",
+       .example = "10.0.0.1",
+       .refusal = "Invalid IP address. Please enter a valid IP address.",
+       .alsoRequires = numbersAtMost255},
+      {.id = AnswerFormId::kEmail,
+       .name = "Email",
+       .matches = matchesEmail,
+       .reference = R"(^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,}$)",
+       .example = email,
+       .hint = hintFor(email),
+       .refusal = "Invalid user address. Please enter a valid user address."},
+      {.id = AnswerFormId::kFQDN,
+       .name = "FQDN",
+       .matches = matchesFQDN,
+       .reference = R"(^(?i:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\.)+(?:[a-z]{2,})$)",
+       .example = "Sub.EXAMPLE.com",
+       .refusal = "Invalid FQDN. Please enter a valid FQDN."},
+      {.id = AnswerFormId::kOpenSearchEndpoint,
+       .name = "OpenSearch",
+       .matches = matchesOpenSearchEndpoint,
+       .reference = R"(^[a-zA-Z0-9._-]+\.([a-z0-9-]+\.)?(es|opensearch)\.)" + aws + "$",
+       .example = openSearch,
+       .hint = hintFor(openSearch),
+       .refusal = "Invalid OpenSearch Endpoint. Please enter a valid endpoint in the format: "
+                  "search-yourdomain.region.es." +
+                  awsDomain + " or search-yourdomain.region.opensearch." + awsDomain + "."},
+      // A database is reached by its RDS host name or by its address.
+      {.id = AnswerFormId::kDatabaseHostName,
+       .name = "DatabaseHost",
+       .matches = matchesDatabaseHostName,
+       .reference = R"(^[a-zA-Z0-9._-]+\.rds\.)" + aws + "$",
+       .example = databaseHost,
+       .refusal = "Invalid database endpoint. Please enter a valid database endpoint (e.g., " +
+                  databaseHost + ").",
+       .alternative = AnswerFormId::kIPv4},
+      {.id = AnswerFormId::kACMARN,
+       .name = "ACMARN",
+       .matches = matchesACMARN,
+       .reference = R"(^arn:aws:acm:[a-z0-9-]+:\d{12}:certificate/[a-z0-9-]+$)",
+       .example = acmARN,
+       .refusal = "Invalid ACM ARN. Please enter a valid ACM ARN (e.g., " + acmARN + ")."},
+      {.id = AnswerFormId::kIAMRoleARN,
+       .name = "IAMRoleARN",
+       .matches = matchesIAMRoleARN,
+       .reference = R"(^arn:aws:iam::\d{12}:role/[a-zA-Z0-9+=,.@_-]{1,64}$)",
+       .example = iamRoleARN,
+       .refusal =
+           "Invalid IAM Role ARN. Please enter a valid IAM Role ARN (e.g., " + iamRoleARN + ")."},
+      {.id = AnswerFormId::kGKEServiceAccount,
+       .name = "GKEServiceAccount",
+       .matches = matchesGKEServiceAccount,
+       .reference = R"(^[a-zA-Z0-9._+-]+@[a-zA-Z0-9._+-]+\.iam\.)" + gcp + "$",
+       .example = serviceAccount,
+       .hint = hintFor(serviceAccount),
+       .refusal = "Invalid GKE service account. Please enter a valid service account."},
+      {.id = AnswerFormId::kECREndpoint,
+       .name = "ECREndpoint",
+       .matches = matchesECREndpoint,
+       .reference = R"(^\d{12}\.dkr\.ecr\.[a-z0-9-]+\.)" + aws + "$",
+       .example = ecrEndpoint,
+       .hint = hintFor(ecrEndpoint),
+       .refusal = "Invalid ECR endpoint. Please enter a valid ECR endpoint."},
+      {.id = AnswerFormId::kEFSFileSystemID,
+       .name = "EFSFileSystemID",
+       .matches = matchesEFSFileSystemID,
+       .reference = "^fs-[a-zA-Z0-9]{8,17}$",
+       .example = efsID,
+       .hint = hintFor(efsID),
+       .refusal = "Invalid EFS File System ID. Please enter a valid EFS File System ID in the "
+                  "format: " +
+                  efsID + "."},
+      // sic: intended (no period after the example)
+      {.id = AnswerFormId::kClusterEndpoint,
+       .name = "ClusterEndpoint",
+       .matches = matchesClusterEndpoint,
+       .reference = R"(^https:\/\/[a-zA-Z0-9-]+\.[a-z0-9-]+\.[a-z0-9-]+\.eks\.)" + aws + "$",
+       .example = cluster,
+       .hint = hintFor(cluster),
+       .refusal =
+           "Invalid EKS cluster endpoint. Please enter a valid EKS endpoint in the format: " +
+           cluster},
+      // Asked only as the pieces of a list, whose prompt says its own refusal.
+      {.id = AnswerFormId::kSubnetID,
+       .name = "SubnetID",
+       .matches = matchesSubnetID,
+       .reference = "^subnet-[a-f0-9]{8,17}$",
+       .example = "subnet-0a1b2c3d"},
   };
 }
 
@@ -72,4 +160,11 @@ const AnswerForm& answerForm(AnswerFormId id) {
     if (form.id == id) return form;
   }
   throw std::logic_error("an answer form without its row");
+}
+
+bool acceptsAnswer(const AnswerForm& form, const std::string& answer) {
+  if (form.matches(answer) && (form.alsoRequires == nullptr || form.alsoRequires(answer))) {
+    return true;
+  }
+  return form.alternative && acceptsAnswer(answerForm(*form.alternative), answer);
 }

@@ -1,13 +1,12 @@
-// The answer forms that the pattern-checked prompts accept, one table row each: its name, its
-// generated matcher (patterns.h), the same pattern in RE2 syntax, and an example answer. The
-// prompts take their matchers and the examples they show from here; the tests and the fuzz
-// target `patterns` compile the RE2 patterns and hold each matcher to its pattern on every input,
-// and start their edits from the examples. The program itself never compiles an RE2 pattern.
+// The answer forms that the pattern-checked prompts accept, one table row each: everything a
+// prompt says and tests of its form. The tests and the fuzz target `patterns` hold each generated
+// matcher to the row's RE2 pattern; the program itself never compiles an RE2 pattern.
 //
-// Changing a form: its rule in patterns.re.in and its row in answer_forms.cc, then the cases in
-// pattern_prompts_test.cc. A new form adds an AnswerFormId, a matcher and a row.
+// A new form is a rule in patterns.re.in, an AnswerFormId, a row, and its accepted and refused
+// cases in pattern_prompts_test.cc (a form without both fails that test).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,16 +15,16 @@
 enum class AnswerFormId {
   kIPv4,
   kEmail,
-  kFqdn,
+  kFQDN,
   kOpenSearchEndpoint,
   kDatabaseHostName,
-  kAcmArn,
-  kIamRoleArn,
-  kGkeServiceAccount,
-  kEcrEndpoint,
-  kEfsId,
+  kACMARN,
+  kIAMRoleARN,
+  kGKEServiceAccount,
+  kECREndpoint,
+  kEFSFileSystemID,
   kClusterEndpoint,
-  kSubnetId,
+  kSubnetID,
 };
 
 /// One answer form.
@@ -41,6 +40,15 @@ struct AnswerForm {
   std::string reference;
   /// An answer of this form, accepted by both; a prompt that shows an example shows this one.
   std::string example;
+  /// What a prompt adds to its question: " (e.g., ", the example and "): "; empty for none.
+  std::string hint;
+  /// The red line a prompt prints for an answer it refuses; empty for a form asked only within a
+  /// list.
+  std::string refusal;
+  /// What a prompt also requires beyond the pattern; null when the pattern says it all.
+  bool (*alsoRequires)(const std::string& answer) = nullptr;
+  /// A form whose answers a prompt for this one accepts as well.
+  std::optional<AnswerFormId> alternative = std::nullopt;
 };
 
 /// Every answer form, one row each, built at first use.
@@ -48,3 +56,7 @@ const std::vector<AnswerForm>& answerForms();
 
 /// The row named `id`.
 const AnswerForm& answerForm(AnswerFormId id);
+
+/// Whether a prompt for `form` accepts `answer`: the pattern, what the row also requires, or the
+/// alternative form.
+bool acceptsAnswer(const AnswerForm& form, const std::string& answer);

@@ -8,9 +8,8 @@
 #include "console/console.h"
 #include "pki/trust_store.h"
 
-/// Prints `message` and reads one line until the answer decodes to a certificate that verifies
-/// for `fqdn` against the roots of `trust`; each refusal is one line saying why, with no help line.
-/// Returns the accepted answer as typed, trimmed (the base64 text, not its content). Lets
+/// Asks `message` until the line's base64 decodes to a certificate that verifies for `fqdn`
+/// against `trust`, each refusal one line saying why; returns the base64 text, trimmed. Lets
 /// InputEnded through.
 std::string promptBase64Cert(Console& console, std::string_view message, std::string_view fqdn,
                              TrustStore& trust);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::string_view kFqdn = "ctl.example.com";
+constexpr std::string_view kFQDN = "ctl.example.com";
 constexpr std::string_view kCertPrompt = "Certificate: ";
 constexpr std::string_view kKeyPrompt = "Key: ";
 constexpr std::string_view kBase64Line =
@@ -50,13 +50,13 @@ class CertificatePrompts : public ::testing::Test {
 
 TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
   TestCertificateRequest commonNameOnly = server({});
-  commonNameOnly.commonName = std::string(kFqdn);
-  TestCertificateRequest expired = server({std::string(kFqdn)});
+  commonNameOnly.commonName = std::string(kFQDN);
+  TestCertificateRequest expired = server({std::string(kFQDN)});
   expired.validFrom = -30L * 24 * 3600;
   expired.validUntil = -3600;
-  TestCertificateRequest clientOnly = server({std::string(kFqdn)});
+  TestCertificateRequest clientOnly = server({std::string(kFQDN)});
   clientOnly.extendedKeyUsages = {"clientAuth"};
-  std::string accepted = chained(server({std::string(kFqdn)}));
+  std::string accepted = chained(server({std::string(kFQDN)}));
 
   struct Step {
     std::string answer;
@@ -75,7 +75,7 @@ TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
       // one would set the window title, clear the screen and print a green line of its own.
       {selfSigned(server({"\x1b]0;PWNED\x07\x1b[2J\x1b[1;32mCertificate OK\x1b[0m"})),
        hostNameLine("[\\x1b]0;PWNED\\a\\x1b[2J\\x1b[1;32mCertificate OK\\x1b[0m]")},
-      {selfSigned(server({std::string(kFqdn)})),
+      {selfSigned(server({std::string(kFQDN)})),
        red("Certificate verification failed: unknown authority. Please provide a certificate "
            "signed by a trusted CA.")},
       {selfSigned(server({"*.example.com"})),
@@ -91,7 +91,7 @@ TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
     transcript += std::string(kCertPrompt) + step.reply;
   }
   Dialogue d(input + " \t" + accepted + "  \r\nleft over\n", kColour);
-  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn, store_), accepted);
+  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFQDN, store_), accepted);
   EXPECT_EQ(d.out.text, transcript + std::string(kCertPrompt));
   EXPECT_EQ(d.err.text, "");
   EXPECT_EQ(d.console.readLine(), "left over");
@@ -99,7 +99,7 @@ TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
 
 TEST_F(CertificatePrompts, PastedPemLinesAreRefusedOneByOne) {
   std::string pem =
-      makeTestCertificate(server({std::string(kFqdn)}), &trust_.directoryRoot).certificatePem;
+      makeTestCertificate(server({std::string(kFQDN)}), &trust_.directoryRoot).certificatePem;
   std::string transcript = std::string(kCertPrompt) + red(kBase64Line);  // the begin line
   size_t lines = 0;
   for (char c : pem) lines += c == '\n';
@@ -109,7 +109,7 @@ TEST_F(CertificatePrompts, PastedPemLinesAreRefusedOneByOne) {
   transcript += std::string(kCertPrompt) + red(kBase64Line);  // the end line
   std::string accepted = encodeBase64(pem);
   Dialogue d(pem + accepted + "\n", kColour);
-  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFqdn, store_), accepted);
+  EXPECT_EQ(promptBase64Cert(d.console, kCertPrompt, kFQDN, store_), accepted);
   EXPECT_EQ(d.out.text, transcript + std::string(kCertPrompt));
 }
 
@@ -121,7 +121,7 @@ TEST_F(CertificatePrompts, WildcardFallbackAcceptsTheBaseNameWithAChain) {
 }
 
 TEST(KeyPrompt, SaysWhyUntilItAccepts) {
-  TestCertificateRequest request = server({std::string(kFqdn)});
+  TestCertificateRequest request = server({std::string(kFQDN)});
   std::string accepted = encodeBase64(makeTestKeyPem(TestKeyType::kEd25519, TestKeyForm::kPkcs8));
   struct Step {
     std::string answer;

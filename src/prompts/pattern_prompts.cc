@@ -2,136 +2,67 @@
 
 #include "prompts/answer_forms.h"
 #include "prompts/prompts.h"
-#include "settings/settings.h"
 
-namespace {
-
-// Asks through promptNonEmpty until `accepts` takes the answer.
-template <typename Accepts>
-std::string promptMatching(Console& console, std::string_view prompt, std::string_view docLink,
-                           std::string_view refusal, Accepts accepts) {
+std::string promptAnswerForm(Console& console, AnswerFormId id, std::string_view promptText,
+                             std::string_view docLink) {
+  const AnswerForm& form = answerForm(id);
+  // The hint is printed with every repetition of the question.
+  const std::string prompt = std::string(promptText) + form.hint;
   for (;;) {
     std::string answer = promptNonEmpty(console, prompt, docLink);
-    if (accepts(answer)) return answer;
-    console.redLine(refusal);
+    if (acceptsAnswer(form, answer)) return answer;
+    console.redLine(form.refusal);
     console.blueLine(docLink);
   }
 }
 
-std::string withHint(std::string_view promptText, std::string_view example) {
-  return std::string(promptText).append(" (e.g., ").append(example).append("): ");
-}
-
-// The pattern admits up to three digits per number; an address also needs each at most 255.
-// Leading zeros stay accepted.
-bool numbersAtMost255(std::string_view address) {
-  int number = 0;
-  for (char c : address) {
-    if (c == '.') {
-      number = 0;
-    } else if ((number = number * 10 + (c - '0')) > 255) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string promptIP(Console& console, std::string_view promptText, std::string_view docLink) {
-  const AnswerForm& form = answerForm(AnswerFormId::kIPv4);
-  return promptMatching(
-      console, promptText, docLink, "Invalid IP address. Please enter a valid IP address.",
-      [&](const std::string& answer) { return form.matches(answer) && numbersAtMost255(answer); });
+  return promptAnswerForm(console, AnswerFormId::kIPv4, promptText, docLink);
 }
 
 std::string promptEmail(Console& console, std::string_view promptText, std::string_view docLink) {
-  const AnswerForm& form = answerForm(AnswerFormId::kEmail);
-  return promptMatching(console, withHint(promptText, form.example), docLink,
-                        "Invalid user address. Please enter a valid user address.", form.matches);
+  return promptAnswerForm(console, AnswerFormId::kEmail, promptText, docLink);
 }
 
 std::string promptFQDN(Console& console, std::string_view promptText, std::string_view docLink) {
-  const AnswerForm& form = answerForm(AnswerFormId::kFqdn);
-  return promptMatching(console, promptText, docLink, "Invalid FQDN. Please enter a valid FQDN.",
-                        form.matches);
+  return promptAnswerForm(console, AnswerFormId::kFQDN, promptText, docLink);
 }
 
 std::string promptOpenSearchEndpoint(Console& console, std::string_view promptText,
                                      std::string_view docLink) {
-  const std::string_view domain = settings::awsServiceDomain;
-  std::string refusal =
-      std::string(
-          "Invalid OpenSearch Endpoint. Please enter a valid endpoint in the format: "
-          "search-yourdomain.region.es.")
-          .append(domain)
-          .append(" or search-yourdomain.region.opensearch.")
-          .append(domain)
-          .append(".");
-  const AnswerForm& form = answerForm(AnswerFormId::kOpenSearchEndpoint);
-  return promptMatching(console, withHint(promptText, form.example), docLink, refusal,
-                        form.matches);
+  return promptAnswerForm(console, AnswerFormId::kOpenSearchEndpoint, promptText, docLink);
 }
 
 std::string promptdatabaseEndpoint(Console& console, std::string_view promptText,
                                    std::string_view docLink) {
-  const AnswerForm& hostName = answerForm(AnswerFormId::kDatabaseHostName);
-  const AnswerForm& address = answerForm(AnswerFormId::kIPv4);
-  std::string refusal =
-      "Invalid database endpoint. Please enter a valid database endpoint (e.g., " +
-      hostName.example + ").";
-  return promptMatching(console, promptText, docLink, refusal, [&](const std::string& answer) {
-    return hostName.matches(answer) || (address.matches(answer) && numbersAtMost255(answer));
-  });
+  return promptAnswerForm(console, AnswerFormId::kDatabaseHostName, promptText, docLink);
 }
 
 std::string promptACMARN(Console& console, std::string_view promptText, std::string_view docLink) {
-  const AnswerForm& form = answerForm(AnswerFormId::kAcmArn);
-  return promptMatching(
-      console, promptText, docLink,
-      "Invalid ACM ARN. Please enter a valid ACM ARN (e.g., " + form.example + ").", form.matches);
+  return promptAnswerForm(console, AnswerFormId::kACMARN, promptText, docLink);
 }
 
 std::string promptIAMRoleARN(Console& console, std::string_view promptText,
                              std::string_view docLink) {
-  const AnswerForm& form = answerForm(AnswerFormId::kIamRoleArn);
-  return promptMatching(
-      console, promptText, docLink,
-      "Invalid IAM Role ARN. Please enter a valid IAM Role ARN (e.g., " + form.example + ").",
-      form.matches);
+  return promptAnswerForm(console, AnswerFormId::kIAMRoleARN, promptText, docLink);
 }
 
 std::string promptGKEServiceAccount(Console& console, std::string_view promptText,
                                     std::string_view docLink) {
-  const AnswerForm& form = answerForm(AnswerFormId::kGkeServiceAccount);
-  return promptMatching(console, withHint(promptText, form.example), docLink,
-                        "Invalid GKE service account. Please enter a valid service account.",
-                        form.matches);
+  return promptAnswerForm(console, AnswerFormId::kGKEServiceAccount, promptText, docLink);
 }
 
 std::string promptECREndpoint(Console& console, std::string_view promptText,
                               std::string_view docLink) {
-  const AnswerForm& form = answerForm(AnswerFormId::kEcrEndpoint);
-  return promptMatching(console, withHint(promptText, form.example), docLink,
-                        "Invalid ECR endpoint. Please enter a valid ECR endpoint.", form.matches);
+  return promptAnswerForm(console, AnswerFormId::kECREndpoint, promptText, docLink);
 }
 
 std::string promptEFSFileSystemID(Console& console, std::string_view promptText,
                                   std::string_view docLink) {
-  const AnswerForm& form = answerForm(AnswerFormId::kEfsId);
-  return promptMatching(console, withHint(promptText, form.example), docLink,
-                        "Invalid EFS File System ID. Please enter a valid EFS File System ID in "
-                        "the format: " +
-                            form.example + ".",
-                        form.matches);
+  return promptAnswerForm(console, AnswerFormId::kEFSFileSystemID, promptText, docLink);
 }
 
 std::string promptClusterEndpoint(Console& console, std::string_view promptText,
                                   std::string_view docLink) {
-  const AnswerForm& form = answerForm(AnswerFormId::kClusterEndpoint);
-  return promptMatching(
-      console, withHint(promptText, form.example), docLink,
-      "Invalid EKS cluster endpoint. Please enter a valid EKS endpoint in the format: " +
-          form.example,
-      form.matches);
+  return promptAnswerForm(console, AnswerFormId::kClusterEndpoint, promptText, docLink);
 }

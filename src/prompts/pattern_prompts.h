@@ -1,57 +1,55 @@
-// Prompt routines for values of a fixed textual form. Each asks through promptNonEmpty, tests
-// the whole answer against its pattern, and on a mismatch prints its own red message and the
-// blue help line `docLink` and asks again. The accepted answer is returned as typed. Each throws
-// InputEnded when the input ends before an accepted answer.
-//
-// Six routines append an example hint to the prompt, so the question reads
-// `promptText + " (e.g., " + example + "): "`, the example being that of the routine's answer form
-// (answer_forms.h): promptEmail, promptOpenSearchEndpoint, promptGKEServiceAccount,
-// promptECREndpoint, promptEFSFileSystemID and promptClusterEndpoint. The others print
-// `promptText` as it is given, which must then end the question itself.
+// Prompt routines for values of a fixed textual form: each is its answer form's row
+// (answer_forms.h) asked through promptAnswerForm.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "prompts/answer_forms.h"
 
-/// A dotted IPv4 address: four numbers of one to three digits, each at most 255. No hint.
+/// Asks through promptNonEmpty, `promptText` followed by the form's hint, until the form accepts
+/// the answer, which is returned as typed; a refusal prints the form's red line and the blue
+/// `docLink`. Throws InputEnded when the input ends first.
+std::string promptAnswerForm(Console& console, AnswerFormId id, std::string_view promptText,
+                             std::string_view docLink);
+
+/// A dotted IPv4 address: four numbers of one to three digits, each at most 255.
 std::string promptIP(Console& console, std::string_view promptText, std::string_view docLink);
 
-/// A user (e-mail) address. Hint: the form's example.
+/// A user (e-mail) address.
 std::string promptEmail(Console& console, std::string_view promptText, std::string_view docLink);
 
-/// A fully qualified domain name whose last label is two or more lower-case letters. No hint.
+/// A fully qualified domain name whose last label is two or more lower-case letters.
 std::string promptFQDN(Console& console, std::string_view promptText, std::string_view docLink);
 
 /// An AWS OpenSearch domain endpoint (".es." or ".opensearch." and the AWS service domain).
-/// Hint: the form's example.
 std::string promptOpenSearchEndpoint(Console& console, std::string_view promptText,
                                      std::string_view docLink);
 
-/// An AWS database host name (".rds." and the AWS service domain) or an IPv4 address. No hint.
+/// An AWS database host name (".rds." and the AWS service domain) or an IPv4 address.
 std::string promptdatabaseEndpoint(Console& console, std::string_view promptText,
                                    std::string_view docLink);
 
-/// An AWS certificate-manager certificate ARN. No hint.
+/// An AWS certificate-manager certificate ARN.
 std::string promptACMARN(Console& console, std::string_view promptText, std::string_view docLink);
 
-/// An AWS IAM role ARN without a path. No hint.
+/// An AWS IAM role ARN without a path.
 std::string promptIAMRoleARN(Console& console, std::string_view promptText,
                              std::string_view docLink);
 
-/// A Google service-account address. Hint: the form's example.
+/// A Google service-account address.
 std::string promptGKEServiceAccount(Console& console, std::string_view promptText,
                                     std::string_view docLink);
 
-/// An AWS container-registry endpoint. Hint: the form's example.
+/// An AWS container-registry endpoint.
 std::string promptECREndpoint(Console& console, std::string_view promptText,
                               std::string_view docLink);
 
-/// An AWS EFS file-system ID. Hint: the form's example.
+/// An AWS EFS file-system ID.
 std::string promptEFSFileSystemID(Console& console, std::string_view promptText,
                                   std::string_view docLink);
 
-/// An https EKS cluster endpoint. Hint: the form's example.
+/// An https EKS cluster endpoint.
 std::string promptClusterEndpoint(Console& console, std::string_view promptText,
                                   std::string_view docLink);

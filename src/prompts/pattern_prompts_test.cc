@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/testing/dialogue_fixture.h"
+#include "prompts/answer_forms.h"
 #include "settings/settings.h"
 
 namespace {
@@ -54,13 +55,6 @@ const Member kMembers[] = {
      "Invalid EKS cluster endpoint. Please enter a valid EKS endpoint in the format: " + kCluster},
 };
 
-const Member& member(Routine routine) {
-  for (const Member& m : kMembers) {
-    if (m.routine == routine) return m;
-  }
-  throw std::logic_error("routine missing from kMembers");
-}
-
 TEST(PatternPrompts, PrintTheirHintAndTheirOwnRefusal) {
   for (const Member& m : kMembers) {
     for (bool colour : {false, true}) {
@@ -83,118 +77,151 @@ TEST(PatternPrompts, AnEmptyAnswerGetsTheEmptyFieldRefusalOnly) {
   }
 }
 
-TEST(PatternPrompts, AcceptOrRefuse) {
-  struct Case {
-    Routine routine;
-    std::string answer;
-    bool accepted;
-  };
+struct FormCase {
+  AnswerFormId form;
+  std::string answer;
+  bool accepted;
+};
+
+// The accepted and refused answers of every answer form.
+std::vector<FormCase> formCases() {
   const std::string label63(63, 'a'), role64(64, 'r');
-  std::vector<Case> cases = {
-      {promptIP, "10.0.0.1", true},
-      {promptIP, "255.255.255.255", true},
-      {promptIP, "010.001.000.255", true},
-      {promptIP, "999.999.999.999", false},
-      {promptIP, "256.1.1.1", false},
-      {promptIP, "1.1.1.300", false},
-      {promptIP, "1.2.3", false},
-      {promptIP, "1.2.3.4.5", false},
-      {promptIP, "1.2.3.4:80", false},
-      {promptIP, "10.0.0.0/8", false},
-      {promptIP, "1.2.3.1234", false},
-      {promptIP, "\xef\xbc\x91.2.3.4", false},
+  std::vector<FormCase> cases = {
+      {AnswerFormId::kIPv4, "10.0.0.1", true},
+      {AnswerFormId::kIPv4, "255.255.255.255", true},
+      {AnswerFormId::kIPv4, "010.001.000.255", true},
+      {AnswerFormId::kIPv4, "999.999.999.999", false},
+      {AnswerFormId::kIPv4, "256.1.1.1", false},
+      {AnswerFormId::kIPv4, "1.1.1.300", false},
+      {AnswerFormId::kIPv4, "1.2.3", false},
+      {AnswerFormId::kIPv4, "1.2.3.4.5", false},
+      {AnswerFormId::kIPv4, "1.2.3.4:80", false},
+      {AnswerFormId::kIPv4, "10.0.0.0/8", false},
+      {AnswerFormId::kIPv4, "1.2.3.1234", false},
+      {AnswerFormId::kIPv4, "\xef\xbc\x91.2.3.4", false},
 
-      {promptEmail, "admin@example.com", true},
-      {promptEmail, "A.b+c%d_e-f@sub..Example.ORG", true},
-      {promptEmail, "a@b.c", false},
-      {promptEmail, "a@b.c1", false},
-      {promptEmail, "no-at.example.com", false},
-      {promptEmail, "a@b@c.com", false},
+      {AnswerFormId::kEmail, "admin@example.com", true},
+      {AnswerFormId::kEmail, "A.b+c%d_e-f@sub..Example.ORG", true},
+      {AnswerFormId::kEmail, "a@b.c", false},
+      {AnswerFormId::kEmail, "a@b.c1", false},
+      {AnswerFormId::kEmail, "no-at.example.com", false},
+      {AnswerFormId::kEmail, "a@b@c.com", false},
 
-      {promptFQDN, "example.com", true},
-      {promptFQDN, "Sub.EXAMPLE.com", true},
-      {promptFQDN, label63 + ".example.io", true},
-      {promptFQDN, "a-b.c.io", true},
-      {promptFQDN, "\xe2\x84\xaaube.example.com", true},  // the Kelvin sign folds to k
-      {promptFQDN, "\xc5\xbfub.example.com", true},       // the long s folds to s
-      {promptFQDN, "localhost", false},
-      {promptFQDN, "example.com.", false},
-      {promptFQDN, "-a.example.com", false},
-      {promptFQDN, "a-.example.com", false},
-      {promptFQDN, label63 + "a.example.io", false},
-      {promptFQDN, "a_b.example.com", false},
-      {promptFQDN, "example.c0m", false},
-      {promptFQDN, "example.co-m", false},
-      {promptFQDN, "example.Com", false},
-      {promptFQDN, "caf\xc3\xa9.example.com", false},
+      {AnswerFormId::kFQDN, "example.com", true},
+      {AnswerFormId::kFQDN, "Sub.EXAMPLE.com", true},
+      {AnswerFormId::kFQDN, label63 + ".example.io", true},
+      {AnswerFormId::kFQDN, "a-b.c.io", true},
+      {AnswerFormId::kFQDN, "\xe2\x84\xaaube.example.com", true},  // the Kelvin sign folds to k
+      {AnswerFormId::kFQDN, "\xc5\xbfub.example.com", true},       // the long s folds to s
+      {AnswerFormId::kFQDN, "localhost", false},
+      {AnswerFormId::kFQDN, "example.com.", false},
+      {AnswerFormId::kFQDN, "-a.example.com", false},
+      {AnswerFormId::kFQDN, "a-.example.com", false},
+      {AnswerFormId::kFQDN, label63 + "a.example.io", false},
+      {AnswerFormId::kFQDN, "a_b.example.com", false},
+      {AnswerFormId::kFQDN, "example.c0m", false},
+      {AnswerFormId::kFQDN, "example.co-m", false},
+      {AnswerFormId::kFQDN, "example.Com", false},
+      {AnswerFormId::kFQDN, "caf\xc3\xa9.example.com", false},
 
-      {promptOpenSearchEndpoint, "search-mydomain-abc123.us-west-2.es." + aws, true},
-      {promptOpenSearchEndpoint, "vpc-logs.eu-central-1.opensearch." + aws, true},
-      {promptOpenSearchEndpoint, "My_Domain.es." + aws, true},
-      {promptOpenSearchEndpoint, "search-x.us-west-2.es.example.com", false},
-      {promptOpenSearchEndpoint, "search-x.us-west-2.elastic." + aws, false},
-      {promptOpenSearchEndpoint, "search-x.es." + aws + "/", false},
+      {AnswerFormId::kOpenSearchEndpoint, "search-mydomain-abc123.us-west-2.es." + aws, true},
+      {AnswerFormId::kOpenSearchEndpoint, "vpc-logs.eu-central-1.opensearch." + aws, true},
+      {AnswerFormId::kOpenSearchEndpoint, "My_Domain.es." + aws, true},
+      {AnswerFormId::kOpenSearchEndpoint, "search-x.us-west-2.es.example.com", false},
+      {AnswerFormId::kOpenSearchEndpoint, "search-x.us-west-2.elastic." + aws, false},
+      {AnswerFormId::kOpenSearchEndpoint, "search-x.es." + aws + "/", false},
 
-      {promptdatabaseEndpoint, "mydb.abc123xyz.us-west-2.rds." + aws, true},
-      {promptdatabaseEndpoint, "10.1.2.3", true},
-      {promptdatabaseEndpoint, "mydb.abc123xyz.us-west-2.rds." + aws + ":5432", false},
-      {promptdatabaseEndpoint, "999.1.1.1", false},
-      {promptdatabaseEndpoint, "mydb.example.com", false},
+      {AnswerFormId::kDatabaseHostName, "mydb.abc123xyz.us-west-2.rds." + aws, true},
+      {AnswerFormId::kDatabaseHostName, "10.1.2.3", true},
+      {AnswerFormId::kDatabaseHostName, "mydb.abc123xyz.us-west-2.rds." + aws + ":5432", false},
+      {AnswerFormId::kDatabaseHostName, "999.1.1.1", false},
+      {AnswerFormId::kDatabaseHostName, "mydb.example.com", false},
 
-      {promptACMARN, "arn:aws:acm:us-west-2:123456789012:certificate/abcd1234-5678-90ab", true},
-      {promptACMARN, "arn:aws:acm:US-west-2:123456789012:certificate/abcd1234", false},
-      {promptACMARN, "arn:aws:acm:us-west-2:123456789012:certificate/ABCD1234", false},
-      {promptACMARN, "arn:aws:acm:us-west-2:12345678901:certificate/abcd1234", false},
+      {AnswerFormId::kACMARN, "arn:aws:acm:us-west-2:123456789012:certificate/abcd1234-5678-90ab",
+       true},
+      {AnswerFormId::kACMARN, "arn:aws:acm:US-west-2:123456789012:certificate/abcd1234", false},
+      {AnswerFormId::kACMARN, "arn:aws:acm:us-west-2:123456789012:certificate/ABCD1234", false},
+      {AnswerFormId::kACMARN, "arn:aws:acm:us-west-2:12345678901:certificate/abcd1234", false},
 
-      {promptIAMRoleARN, "arn:aws:iam::123456789012:role/SampleRole", true},
-      {promptIAMRoleARN, "arn:aws:iam::123456789012:role/" + role64, true},
-      {promptIAMRoleARN, "arn:aws:iam::123456789012:role/a@b+c=d,e.f_g-h", true},
-      {promptIAMRoleARN, "arn:aws:iam::123456789012:role/" + role64 + "r", false},
-      {promptIAMRoleARN, "arn:aws:iam::12345678901:role/R", false},
-      {promptIAMRoleARN, "arn:aws:iam::1234567890123:role/R", false},
-      {promptIAMRoleARN, "arn:aws:iam::123456789012:role/path/R", false},
-      {promptIAMRoleARN, "arn:aws:iam::12345678901\xd9\xa2:role/R", false},  // \d is ASCII
-      {promptIAMRoleARN, "ARN:aws:iam::123456789012:role/R", false},
+      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/SampleRole", true},
+      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/" + role64, true},
+      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/a@b+c=d,e.f_g-h", true},
+      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/" + role64 + "r", false},
+      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::12345678901:role/R", false},
+      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::1234567890123:role/R", false},
+      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/path/R", false},
+      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::12345678901\xd9\xa2:role/R", false},  // \d is ASCII
+      {AnswerFormId::kIAMRoleARN, "ARN:aws:iam::123456789012:role/R", false},
 
-      {promptGKEServiceAccount, "installer@my-project.iam." + gcp, true},
-      {promptGKEServiceAccount, "a.b+c@p_1.iam." + gcp, true},
-      {promptGKEServiceAccount, "installer@my-project.iam.example.com", false},
-      {promptGKEServiceAccount, "installer@my-project.IAM." + gcp, false},
-      {promptGKEServiceAccount, "my-project.iam." + gcp, false},
+      {AnswerFormId::kGKEServiceAccount, "installer@my-project.iam." + gcp, true},
+      {AnswerFormId::kGKEServiceAccount, "a.b+c@p_1.iam." + gcp, true},
+      {AnswerFormId::kGKEServiceAccount, "installer@my-project.iam.example.com", false},
+      {AnswerFormId::kGKEServiceAccount, "installer@my-project.IAM." + gcp, false},
+      {AnswerFormId::kGKEServiceAccount, "my-project.iam." + gcp, false},
 
-      {promptECREndpoint, "123456789012.dkr.ecr.us-west-2." + aws, true},
-      {promptECREndpoint, "12345678901.dkr.ecr.us-west-2." + aws, false},
-      {promptECREndpoint, "123456789012.dkr.ecr.us-west-2." + aws + "/repo", false},
-      {promptECREndpoint, "123456789012.dkr.ecr.US-WEST-2." + aws, false},
+      {AnswerFormId::kECREndpoint, "123456789012.dkr.ecr.us-west-2." + aws, true},
+      {AnswerFormId::kECREndpoint, "12345678901.dkr.ecr.us-west-2." + aws, false},
+      {AnswerFormId::kECREndpoint, "123456789012.dkr.ecr.us-west-2." + aws + "/repo", false},
+      {AnswerFormId::kECREndpoint, "123456789012.dkr.ecr.US-WEST-2." + aws, false},
 
-      {promptEFSFileSystemID, "fs-0mq0c87h4889867g4", true},
-      {promptEFSFileSystemID, "fs-ABCDEF12", true},
-      {promptEFSFileSystemID, "fs-1234567", false},
-      {promptEFSFileSystemID, "fs-0mq0c87h4889867g45", false},
-      {promptEFSFileSystemID, "FS-12345678", false},
+      {AnswerFormId::kEFSFileSystemID, "fs-0mq0c87h4889867g4", true},
+      {AnswerFormId::kEFSFileSystemID, "fs-ABCDEF12", true},
+      {AnswerFormId::kEFSFileSystemID, "fs-1234567", false},
+      {AnswerFormId::kEFSFileSystemID, "fs-0mq0c87h4889867g45", false},
+      {AnswerFormId::kEFSFileSystemID, "FS-12345678", false},
 
-      {promptClusterEndpoint, kCluster, true},
-      {promptClusterEndpoint, "https://abc-1.yl4.eu-west-1.eks." + aws, true},
-      {promptClusterEndpoint, "http://ABCDEF0123456789.gr7.us-west-2.eks." + aws, false},
-      {promptClusterEndpoint, "HTTPS://ABCDEF0123456789.gr7.us-west-2.eks." + aws, false},
-      {promptClusterEndpoint, kCluster + "/", false},
-      {promptClusterEndpoint, "https://ABCDEF0123456789.us-west-2.eks." + aws, false},
+      {AnswerFormId::kClusterEndpoint, kCluster, true},
+      {AnswerFormId::kClusterEndpoint, "https://abc-1.yl4.eu-west-1.eks." + aws, true},
+      {AnswerFormId::kClusterEndpoint, "http://ABCDEF0123456789.gr7.us-west-2.eks." + aws, false},
+      {AnswerFormId::kClusterEndpoint, "HTTPS://ABCDEF0123456789.gr7.us-west-2.eks." + aws, false},
+      {AnswerFormId::kClusterEndpoint, kCluster + "/", false},
+      {AnswerFormId::kClusterEndpoint, "https://ABCDEF0123456789.us-west-2.eks." + aws, false},
+
+      {AnswerFormId::kSubnetID, "subnet-0a1b2c3d", true},
+      {AnswerFormId::kSubnetID, "subnet-0123456789abcdef0", true},
+      {AnswerFormId::kSubnetID, "subnet-0A1B2C3D", false},
+      {AnswerFormId::kSubnetID, "subnet-0a1b2c3", false},
+      {AnswerFormId::kSubnetID, "sg-0a1b2c3d", false},
   };
   // Every setting character matches only itself: a dot of the domain is no wildcard.
   std::string domainWithoutDots = aws;
   std::replace(domainWithoutDots.begin(), domainWithoutDots.end(), '.', 'X');
-  cases.push_back({promptOpenSearchEndpoint, "search-x.es." + domainWithoutDots, false});
-  cases.push_back({promptdatabaseEndpoint, "mydb.rds." + domainWithoutDots, false});
-  cases.push_back({promptClusterEndpoint, "https://a.b.c.eks." + domainWithoutDots, false});
-  for (const Case& c : cases) {
-    const Member& m = member(c.routine);
+  cases.push_back({AnswerFormId::kOpenSearchEndpoint, "search-x.es." + domainWithoutDots, false});
+  cases.push_back({AnswerFormId::kDatabaseHostName, "mydb.rds." + domainWithoutDots, false});
+  cases.push_back(
+      {AnswerFormId::kClusterEndpoint, "https://a.b.c.eks." + domainWithoutDots, false});
+  return cases;
+}
+
+// Each case through the form's test, and, for a form a prompt asks alone, through its prompt:
+// the answer returned as typed after the question and hint, or the form's own refusal.
+TEST(PatternPrompts, AcceptOrRefuse) {
+  for (const FormCase& c : formCases()) {
+    const AnswerForm& form = answerForm(c.form);
+    SCOPED_TRACE(std::string(form.name) + " \"" + c.answer + "\"");
+    EXPECT_EQ(acceptsAnswer(form, c.answer), c.accepted);
+    if (form.refusal.empty()) continue;
     Dialogue d(c.answer + "\n");
+    const std::string prompt = "Q" + form.hint;
     if (c.accepted) {
-      EXPECT_EQ(c.routine(d.console, "Q", kHelp), c.answer) << m.prompt << " " << c.answer;
-      EXPECT_EQ(d.out.text, m.prompt) << c.answer;
+      EXPECT_EQ(promptAnswerForm(d.console, c.form, "Q", kHelp), c.answer);
+      EXPECT_EQ(d.out.text, prompt);
     } else {
-      EXPECT_THROW(c.routine(d.console, "Q", kHelp), InputEnded) << m.prompt << " " << c.answer;
-      EXPECT_NE(d.out.text.find(m.refusal), std::string::npos) << c.answer;
+      EXPECT_THROW(promptAnswerForm(d.console, c.form, "Q", kHelp), InputEnded);
+      EXPECT_EQ(d.out.text, prompt + form.refusal + "\n" + std::string(kHelp) + "\n" + prompt);
+    }
+  }
+}
+
+// A new form cannot go without cases: each needs an answer it takes and one it refuses.
+TEST(PatternPrompts, EveryFormHasAnAcceptedAndARefusedCase) {
+  const std::vector<FormCase> cases = formCases();
+  for (const AnswerForm& form : answerForms()) {
+    for (bool accepted : {true, false}) {
+      EXPECT_TRUE(std::any_of(
+          cases.begin(), cases.end(),
+          [&](const FormCase& c) { return c.form == form.id && c.accepted == accepted; }))
+          << form.name << " has no " << (accepted ? "accepted" : "refused") << " case";
     }
   }
 }

@@ -16,7 +16,7 @@ bool matchesEmail(const std::string& answer);
 
 /// A fully qualified domain name: labels of letters, digits and inner hyphens (letters in either
 /// case), each followed by a dot, then a top-level label of two or more lower-case letters.
-bool matchesFqdn(const std::string& answer);
+bool matchesFQDN(const std::string& answer);
 
 /// An OpenSearch endpoint under ".es." or ".opensearch." and the AWS service domain.
 bool matchesOpenSearchEndpoint(const std::string& answer);
@@ -25,22 +25,22 @@ bool matchesOpenSearchEndpoint(const std::string& answer);
 bool matchesDatabaseHostName(const std::string& answer);
 
 /// An ACM certificate ARN.
-bool matchesAcmArn(const std::string& answer);
+bool matchesACMARN(const std::string& answer);
 
 /// An IAM role ARN without a path.
-bool matchesIamRoleArn(const std::string& answer);
+bool matchesIAMRoleARN(const std::string& answer);
 
 /// A Google service-account address under ".iam." and the service-account domain.
-bool matchesGkeServiceAccount(const std::string& answer);
+bool matchesGKEServiceAccount(const std::string& answer);
 
 /// A container-registry endpoint under the AWS service domain.
-bool matchesEcrEndpoint(const std::string& answer);
+bool matchesECREndpoint(const std::string& answer);
 
 /// An EFS file-system ID: "fs-" and 8 to 17 letters or digits.
-bool matchesEfsId(const std::string& answer);
+bool matchesEFSFileSystemID(const std::string& answer);
 
 /// An https EKS cluster endpoint under ".eks." and the AWS service domain.
 bool matchesClusterEndpoint(const std::string& answer);
 
 /// A subnet ID: "subnet-" and 8 to 17 lower-case hexadecimal digits.
-bool matchesSubnetId(const std::string& answer);
+bool matchesSubnetID(const std::string& answer);

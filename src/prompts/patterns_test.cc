@@ -83,13 +83,13 @@ TEST(Patterns, BoundedRepetitionsMatchUpToTheirLimitsOnly) {
   };
   const std::string arn = "arn:aws:iam::123456789012:role/";
   const Case cases[] = {
-      {matchesFqdn, std::string(63, 'a') + ".io", true},
-      {matchesFqdn, std::string(64, 'a') + ".io", false},
-      {matchesIamRoleArn, arn + std::string(64, 'r'), true},
-      {matchesIamRoleArn, arn + std::string(65, 'r'), false},
-      {matchesEfsId, "fs-" + std::string(17, '0'), true},
-      {matchesEfsId, "fs-" + std::string(18, '0'), false},
-      {matchesSubnetId, "subnet-" + std::string(7, 'a'), false},
+      {matchesFQDN, std::string(63, 'a') + ".io", true},
+      {matchesFQDN, std::string(64, 'a') + ".io", false},
+      {matchesIAMRoleARN, arn + std::string(64, 'r'), true},
+      {matchesIAMRoleARN, arn + std::string(65, 'r'), false},
+      {matchesEFSFileSystemID, "fs-" + std::string(17, '0'), true},
+      {matchesEFSFileSystemID, "fs-" + std::string(18, '0'), false},
+      {matchesSubnetID, "subnet-" + std::string(7, 'a'), false},
       {matchesIPv4Form, "1.2.3.1234", false},
       {matchesEmail, std::string("admin@example.com\0", 18), false},
       {matchesEmail, "", false},

@@ -124,7 +124,7 @@ std::vector<std::string> promptMultipleValues(Console& console, std::string_view
       rest.remove_prefix(comma + 1);
     }
     auto refused = std::find_if(ids.begin(), ids.end(),
-                                [&](const std::string& id) { return !matchesSubnetId(id); });
+                                [&](const std::string& id) { return !matchesSubnetID(id); });
     if (refused == ids.end()) return ids;
     console.redLine("Invalid subnet ID: " + escapeForTerminal(*refused) +
                     ". Please enter valid subnet IDs (e.g., "

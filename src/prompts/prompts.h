@@ -31,10 +31,9 @@ std::string promptNonEmpty(Console& console, std::string_view message, std::stri
 /// it) and is never offered for recall.
 std::string promptSecret(Console& console, std::string_view message, std::string_view docLink);
 
-/// Asks for a password (with echo off on a terminal) until it is not empty after trimming, and
-/// returns the base64 form of the trimmed password; the password itself is never printed.
-/// Throws InputEnded when the input ends first, and when the terminal cannot be set up or read
-/// (after the red error line; the InputEnded is then marked reported).
+/// Asks for a password (echo off at a terminal) until it is not empty after trimming; returns
+/// the trimmed password's base64 form and never prints it. Throws InputEnded when the input ends
+/// or the terminal fails (then after its red line, the InputEnded marked reported).
 std::string promptPassword(Console& console, std::string_view promptText);
 
 /// Asks for a comma-separated list of subnet IDs on one line until every piece is one, and

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "interview/platforms.h"
 #include "pki/base64.h"
 #include "pki/testing/test_pki.h"
 #include "support/files.h"
@@ -14,16 +15,28 @@ namespace fs = std::filesystem;
 
 void PrintTo(const Script& s, std::ostream* out) { *out << s.name; }
 
+namespace {
+
+// The script `<platform>_<path>`, run by the platform's command with `flags`.
+Script platformScript(const Platform& platform, std::string_view path,
+                      std::vector<std::string> flags) {
+  std::vector<std::string> args = {std::string(platform.name)};
+  args.insert(args.end(), flags.begin(), flags.end());
+  return {std::string(platform.name) + "_" + std::string(path), std::move(args)};
+}
+
+}  // namespace
+
 const std::vector<Script>& allScripts() {
+  const std::vector<std::string> superUser = {"--username", "ops@example.com", "--password",
+                                              "S3cret pass"};
   static const std::vector<Script> scripts = {
-      {"eks_full", {"eks", "--username", "ops@example.com", "--password", "S3cret pass"}},
-      {"eks_declined", {"eks", "--username", "ops@example.com", "--password", "S3cret pass"}},
-      {"gke_full", {"gke", "-u"}},
-      {"gke_declined", {"gke", "--username", "ops@example.com", "--password", "S3cret pass"}},
-      {"baremetal_full",
-       {"baremetal", "--username", "ops@example.com", "--password", "S3cret pass"}},
-      {"baremetal_declined",
-       {"baremetal", "--username", "ops@example.com", "--password", "S3cret pass"}},
+      platformScript(kEKSPlatform, "full", superUser),
+      platformScript(kEKSPlatform, "declined", superUser),
+      platformScript(kGKEPlatform, "full", {"-u"}),
+      platformScript(kGKEPlatform, "declined", superUser),
+      platformScript(kBaremetalPlatform, "full", superUser),
+      platformScript(kBaremetalPlatform, "declined", superUser),
   };
   return scripts;
 }

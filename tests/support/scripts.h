@@ -26,8 +26,9 @@ inline constexpr std::string_view kFQDN = "ctl.example.com";
 
 /// One answer script and the command line it is written for.
 struct Script {
-  /// The script's name in tests/interview/testdata, without ".answers".
-  const char* name;
+  /// The script's name in tests/interview/testdata, without ".answers": the platform's name,
+  /// "_" and the path it takes.
+  std::string name;
   /// The words before "-o".
   std::vector<std::string> args;
 };

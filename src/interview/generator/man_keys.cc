@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "interview/ask.h"
-#include "interview/baremetal.h"
-#include "interview/eks.h"
-#include "interview/gke.h"
+#include "interview/platforms.h"
 #include "interview/questions.h"
 #include "prompts/answer_forms.h"
 
@@ -40,8 +38,7 @@ std::string roff(std::string_view text) {
 }
 
 // The keys each command asks, in its order.
-std::vector<std::string> keysOf(ConfigData (*interview)(Asking, const InterviewFlags&,
-                                                        TrustStore&)) {
+std::vector<std::string> keysOf(Interview interview) {
   InterviewFlags flags;
   flags.superUserFlag = true;
   TrustStore trust;
@@ -54,8 +51,10 @@ std::vector<std::string> keysOf(ConfigData (*interview)(Asking, const InterviewF
 }
 
 std::string table() {
-  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
-      {"eks", keysOf(askEKS)}, {"gke", keysOf(askGKE)}, {"baremetal", keysOf(askBaremetal)}};
+  std::vector<std::pair<std::string_view, std::vector<std::string>>> commands;
+  for (const Platform* platform : {&kEKSPlatform, &kGKEPlatform, &kBaremetalPlatform}) {
+    commands.emplace_back(platform->name, keysOf(platform->interview));
+  }
   std::string out;
   for (const Question& row : questions()) {
     std::string askedBy;
