@@ -20,9 +20,9 @@
 #include <set>
 #include <vector>
 
-#include "document/document_path.h"
 #include "document/render.h"
 #include "document/test_records.h"
+#include "output/document_path.h"
 #include "support/files.h"
 #include "text/replace_all.h"
 

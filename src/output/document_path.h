@@ -1,4 +1,5 @@
-// Naming the document: the timestamp and the path derived from the -o/--output value.
+// Naming the document: the timestamp and the path derived from the -o/--output value, and the
+// path arithmetic the walk shares.
 #pragma once
 
 #include <ctime>
@@ -28,3 +29,9 @@ struct DocumentPath {
 /// without a "." names a directory, which gets "config-TIMESTAMP.yaml"; a last element with a "."
 /// names a file whose stem (up to its last ".") becomes "STEM-TIMESTAMP.yaml" beside it.
 DocumentPath deriveDocumentPath(std::string_view absOutputFilePath, std::string_view timestamp);
+
+/// `name` appended to the absolute `directory` with one "/" between them.
+std::string joinPath(const std::string& directory, std::string_view name);
+
+/// The directory that holds the absolute `path` ("/" for the root and its entries).
+std::string parentPath(const std::string& path);
