@@ -8,8 +8,9 @@
 // wait for the rendering too, a fraction of a second at most.
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
                              const WriteEnvironment& environment) {
-  data.ArchiveDirectory = location.documentDirectory();
   return placeDocument(location, environment, [&](int fd) {
+    // Only once the directory is known to be the one held: a refused write leaves the record be.
+    data.ArchiveDirectory = location.documentDirectory();
     return renderDocument(data, layout,
                           [fd](std::string_view part) { return posix::writeAll(fd, part); });
   });

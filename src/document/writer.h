@@ -10,8 +10,8 @@
 #include "output/outcome.h"
 
 /// Writes `layout` rendered with `data` into `location` under the name its output path and the
-/// time give, setting `data.ArchiveDirectory` to the document's directory first. All or nothing;
-/// prints nothing and never ends the process.
+/// time give, setting `data.ArchiveDirectory` to the document's directory as it renders. All or
+/// nothing; prints nothing and never ends the process.
 WriteOutcome writeConfigYAML(ConfigData& data, const Layout& layout, OutputLocation& location,
                              const WriteEnvironment& environment);
 
