@@ -30,63 +30,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The line the program prints for `outcome`, colour aside.
-std::string lineOf(const WriteOutcome& outcome) { return outcomeText(outcome) + "\n"; }
-
+using output_testing::kMarch5;
+using output_testing::kOtherUser;
+using output_testing::kStamp;
+using output_testing::lineOf;
 using test_support::readFile;
 using test_support::TempDir;
 using test_support::writeFile;
 
-// A user with no account here, to own what "another user" owns.
-constexpr uid_t kOtherUser = 12345;
-
-// 5 March 2025, 17:04:09 UTC.
-constexpr std::time_t kMarch5 = 1741194249;
-const std::string kStamp = "05-March-2025-17:04:09";
-
-class WriterTest : public testing::Test {
- protected:
-  void SetUp() override {
-    previousMask_ = umask(022);
-    environment_.clock = [] { return kMarch5; };
-    environment_.workingDirectory = root_;
-    environment_.user = geteuid();
-  }
-  void TearDown() override { umask(previousMask_); }
-
-  // The names in `directory`, so a test sees any temporary file left behind.
-  static std::set<std::string> names(const std::string& directory) {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-      found.insert(entry.path().filename().string());
-    }
-    return found;
-  }
-
-  // Every path under `directory`, sorted, so two listings compare.
-  static std::vector<fs::path> listing(const std::string& directory) {
-    std::vector<fs::path> paths = test_support::everythingUnder(directory);
-    std::sort(paths.begin(), paths.end());
-    return paths;
-  }
-
-  // The failure line of the check before the first question; empty when it passed.
-  std::string refusal(const std::string& output) {
-    PreparedLocation prepared = prepareOutputLocation(output, environment_);
-    return prepared.location ? "" : lineOf(prepared.failure);
-  }
-
-  static mode_t modeOf(const std::string& path) {
-    struct stat status;
-    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-  }
-
-  TempDir dir_;
-  const std::string root_ = dir_.path.string();
-  mode_t previousMask_ = 0;
-  WriteEnvironment environment_;
-};
+class WriterTest : public output_testing::OutputTest {};
 
 TEST_F(WriterTest, WritesTheDocumentAndReportsItsPath) {
   ConfigData data = fullRecord();
@@ -638,34 +590,6 @@ TEST_F(WriterTest, CleanupRemovesOnlyWhatItMadeAndNobodyElseHolds) {
   EXPECT_EQ(names(root_ + "/vic"), (std::set<std::string>{"old", "two"}));
 }
 
-TEST_F(WriterTest, TheCheckBeforehandRefusesWithTheWritersLineAndMakesNothingThen) {
-  writeFile(root_ + "/notes", "a file, not a directory\n");
-  fs::create_directory(root_ + "/dangling");
-  fs::create_directory_symlink(root_ + "/missing", root_ + "/dangling/link");
-  struct Case {
-    std::string output;
-    std::string line;
-  } cases[] = {
-      {"notes", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
-      {"notes/deeper/", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
-      // A link leads to what exists; the writer makes nothing at its target.
-      {"dangling/link/",
-       "Error creating directory: mkdir " + root_ + "/missing: No such file or directory\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.output);
-    std::vector<fs::path> before = listing(root_);
-    PreparedLocation prepared = prepareOutputLocation(c.output, environment_);
-    EXPECT_FALSE(prepared.location.has_value());
-    EXPECT_EQ(lineOf(prepared.failure), c.line);
-    EXPECT_EQ(listing(root_), before);
-  }
-  environment_.workingDirectory.clear();
-  environment_.workingDirectoryError = ENOENT;
-  EXPECT_EQ(refusal("config.yaml"),
-            "Error determining absolute file path: getcwd: No such file or directory\n");
-}
-
 TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutADocument) {
   fs::create_directory(root_ + "/kept");
   {
@@ -692,30 +616,6 @@ TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutA
     ASSERT_TRUE(writeConfigYAML(data, eksLayout, *prepared.location, environment_).ok());
   }
   EXPECT_EQ(names(root_ + "/kept/new"), std::set<std::string>{"config-" + kStamp + ".yaml"});
-}
-
-TEST_F(WriterTest, AProcessThatEndsWithoutDestructorsHasItsDirectoriesTakenBack) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeFds[0]);
-    PreparedLocation prepared = prepareOutputLocation("made/in/turn/", environment_);
-    char made = prepared.location && fs::is_directory(root_ + "/made/in/turn") ? 'y' : 'n';
-    ssize_t ignored = write(pipeFds[1], &made, 1);
-    (void)ignored;
-    // As SIGKILL, or the terminal's handlers re-raising Ctrl-C, would end it.
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  char made = 0;
-  ASSERT_EQ(read(pipeFds[0], &made, 1), 1);
-  close(pipeFds[0]);
-  waitpid(child, nullptr, 0);
-  EXPECT_EQ(made, 'y');
-  for (int waited = 0; waited < 500 && fs::exists(root_ + "/made"); ++waited) usleep(10'000);
-  EXPECT_FALSE(fs::exists(root_ + "/made"));
 }
 
 TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {

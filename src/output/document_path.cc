@@ -16,6 +16,9 @@ std::string documentTimestamp(std::time_t when) {
   return text;
 }
 
+// Repeated "/" collapse, "." elements go, ".." removes the element before it (at the root it is
+// dropped), and no trailing "/" stays except for the root itself. Symbolic links, "~" and
+// variables are left as they are.
 std::string absolutePath(std::string_view path, std::string_view workingDirectory) {
   std::string joined;
   if (!path.starts_with('/')) {

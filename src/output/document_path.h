@@ -10,11 +10,8 @@
 /// English name whatever the locale, and the same text whatever the time zone.
 std::string documentTimestamp(std::time_t when);
 
-/// `path` made absolute against `workingDirectory` (an empty `path` is the working directory
-/// itself) and cleaned lexically: repeated "/" collapse, "." elements go, ".." removes the element
-/// before it (at the root it is dropped), and no trailing "/" stays except for the root itself.
-/// Symbolic links, "~" and variables are left as they are. `workingDirectory` is used only when
-/// `path` is relative, and must then be absolute.
+/// `path` made absolute against `workingDirectory` (absolute, used only when `path` is relative;
+/// an empty `path` is the working directory) and cleaned lexically, links left as they are.
 std::string absolutePath(std::string_view path, std::string_view workingDirectory);
 
 /// Where a document goes.
