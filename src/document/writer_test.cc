@@ -22,6 +22,7 @@
 
 #include "document/render.h"
 #include "document/test_records.h"
+#include "output/testing/output_fixture.h"
 #include "output/document_path.h"
 #include "support/files.h"
 #include "text/replace_all.h"
@@ -30,10 +31,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using output_testing::hasList;
+using output_testing::kGroupObj;
 using output_testing::kMarch5;
+using output_testing::kMask;
+using output_testing::kNoId;
+using output_testing::kOther;
 using output_testing::kOtherUser;
 using output_testing::kStamp;
+using output_testing::kUser;
+using output_testing::kUserObj;
 using output_testing::lineOf;
+using output_testing::setList;
 using test_support::readFile;
 using test_support::TempDir;
 using test_support::writeFile;
@@ -322,99 +331,6 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
     EXPECT_EQ(listing(base), before) << "nothing made";
   }
   if (!root) GTEST_SKIP() << "the cases of another user's directories need root";
-}
-
-// One entry of an access control list, as setxattr takes it in system.posix_acl_*.
-struct AclEntry {
-  uint16_t tag;
-  uint16_t permissions;
-  uint32_t id;
-};
-constexpr uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10,
-                   kOther = 0x20;
-constexpr uint32_t kNoId = ~0u;
-
-// Sets the list `attribute` of `path` to `entries`, which must be in the kernel's order (by tag,
-// then id); false where the file system has no such lists.
-bool setList(const std::string& path, const char* attribute, const std::vector<AclEntry>& entries) {
-  std::string raw(4, '\0');
-  const uint32_t version = 2;
-  std::memcpy(raw.data(), &version, 4);
-  for (const AclEntry& entry : entries) {
-    char bytes[8];
-    std::memcpy(bytes, &entry.tag, 2);
-    std::memcpy(bytes + 2, &entry.permissions, 2);
-    std::memcpy(bytes + 4, &entry.id, 4);
-    raw.append(bytes, 8);
-  }
-  return setxattr(path.c_str(), attribute, raw.data(), raw.size(), 0) == 0;
-}
-
-bool hasList(const std::string& path, const char* attribute) {
-  return getxattr(path.c_str(), attribute, nullptr, 0) >= 0 || errno != ENODATA;
-}
-
-TEST_F(WriterTest, AccessControlListsAreJudgedAsTheKernelAppliesThem) {
-  const uint32_t owner = geteuid();
-  const uint32_t group = getegid();
-  const std::string refusedByList =
-      " is writable by other users through its access control list (@ENTRY@); choose a private "
-      "directory";
-  struct Case {
-    const char* name;
-    std::vector<AclEntry> named;  // between the owning group's entry and the mask
-    uint16_t groupObj, mask;
-    bool groupIsPrivate;
-    std::string problem;  // empty: accepted
-  } cases[] = {
-      {"a named user without write", {{kUser, 05, kOtherUser}}, 05, 07, true, ""},
-      {"the owner's own entry", {{kUser, 07, owner}}, 05, 07, true, ""},
-      {"root's entry", {{kUser, 07, 0}}, 05, 07, true, ""},
-      {"a grant the mask takes away", {{kUser, 07, kOtherUser}}, 05, 05, true, ""},
-      {"a grant",
-       {{kUser, 07, kOtherUser}},
-       05,
-       07,
-       true,
-       replaceAll(refusedByList, "@ENTRY@", "user:12345")},
-      {"a named private group", {{kGroup, 07, group}}, 05, 07, true, ""},
-      {"a named group of others",
-       {{kGroup, 07, 4242}},
-       05,
-       07,
-       true,
-       replaceAll(refusedByList, "@ENTRY@", "group:4242")},
-      {"the mask alone", {}, 05, 07, false, ""},
-      {"the owning group's entry, a private group", {}, 07, 07, true, ""},
-      {"the owning group's entry, a shared group",
-       {},
-       07,
-       07,
-       false,
-       " is writable by its group (gid " + std::to_string(group) + "); choose a private directory"},
-      {"the owning group's entry, masked", {}, 07, 05, false, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string directory = root_ + "/listed";
-    fs::create_directory(directory);
-    std::vector<AclEntry> entries = {{kUserObj, 07, kNoId}};
-    std::vector<AclEntry> groups;
-    for (const AclEntry& entry : c.named) (entry.tag == kUser ? entries : groups).push_back(entry);
-    entries.push_back({kGroupObj, c.groupObj, kNoId});
-    entries.insert(entries.end(), groups.begin(), groups.end());
-    entries.push_back({kMask, c.mask, kNoId});
-    entries.push_back({kOther, 05, kNoId});
-    if (!setList(directory, "system.posix_acl_access", entries)) {
-      GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
-    }
-    environment_.privateGroup = [&c, group](gid_t asked, uid_t) {
-      return c.groupIsPrivate && asked == group;
-    };
-    EXPECT_EQ(refusal("listed/"),
-              c.problem.empty() ? "" : "Error creating directory: " + directory + c.problem + "\n");
-    fs::remove_all(directory);
-  }
 }
 
 TEST_F(WriterTest, NothingItMakesInheritsAnAccessControlList) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -78,5 +82,39 @@ class OutputTest : public testing::Test {
   mode_t previousMask_ = 0;
   WriteEnvironment environment_;
 };
+
+/// One entry of an access control list, as setxattr takes it in system.posix_acl_*.
+struct AclEntry {
+  uint16_t tag;
+  uint16_t permissions;
+  uint32_t id;
+};
+/// The entries' tags.
+inline constexpr uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08,
+                          kMask = 0x10, kOther = 0x20;
+/// The id of an entry that names no user or group.
+inline constexpr uint32_t kNoId = ~0u;
+
+/// Sets the list `attribute` of `path` to `entries`, which must be in the kernel's order (by tag,
+/// then id); false where the file system has no such lists.
+inline bool setList(const std::string& path, const char* attribute,
+                    const std::vector<AclEntry>& entries) {
+  std::string raw(4, '\0');
+  const uint32_t version = 2;
+  std::memcpy(raw.data(), &version, 4);
+  for (const AclEntry& entry : entries) {
+    char bytes[8];
+    std::memcpy(bytes, &entry.tag, 2);
+    std::memcpy(bytes + 2, &entry.permissions, 2);
+    std::memcpy(bytes + 4, &entry.id, 4);
+    raw.append(bytes, 8);
+  }
+  return setxattr(path.c_str(), attribute, raw.data(), raw.size(), 0) == 0;
+}
+
+/// Whether `path` carries the list `attribute` (or cannot tell).
+inline bool hasList(const std::string& path, const char* attribute) {
+  return getxattr(path.c_str(), attribute, nullptr, 0) >= 0 || errno != ENODATA;
+}
 
 }  // namespace output_testing
