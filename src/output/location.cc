@@ -81,10 +81,9 @@ void OutputLocation::keepMadeDirectories() {
 }
 
 // The location of a file in `directory`, the absolute `absoluteOutput` naming it (or, for a
-// document, the output path its name is derived from).
-// The sweeper starts before the first directory is made. A directory path through a link that
-// means something only to this process (/proc/self/, /dev/fd/) is replaced by the directory's
-// own path, which the document then names.
+// document, the output path its name is derived from). The sweeper starts before the first
+// directory is made. A directory path through a link that means something only to this process
+// (/proc/self/, /dev/fd/) is replaced by the directory's own path, which the document then names.
 PreparedLocation prepareDirectory(std::string absoluteOutput, const std::string& directory,
                                   const WriteEnvironment& environment,
                                   const std::function<void()>& forgetSecrets) {

@@ -73,4 +73,20 @@ TEST_F(LocationTest, AProcessThatEndsWithoutDestructorsHasItsDirectoriesTakenBac
   EXPECT_FALSE(fs::exists(root_ + "/made"));
 }
 
+TEST_F(LocationTest, ALaterPreparationLeavesTheEarlierOnesCleanupWhole) {
+  // The later one's helper process must hold nothing of the earlier one's directory, whose lock
+  // would stop that cleanup; the race is narrow, so it is given many chances.
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    {
+      PreparedLocation first = prepareOutputLocation("first/made/", environment_);
+      ASSERT_TRUE(first.location) << lineOf(first.failure);
+      PreparedLocation second = prepareFileLocation("second/answers.yaml", environment_);
+      ASSERT_TRUE(second.location) << lineOf(second.failure);
+    }
+    EXPECT_FALSE(fs::exists(root_ + "/first"));
+    EXPECT_FALSE(fs::exists(root_ + "/second"));
+  }
+}
+
 }  // namespace

@@ -149,8 +149,8 @@ Descriptor startSweeper(const std::function<void()>& forgetSecrets) {
   if (child < 0) return Descriptor();
   if (child == 0) {
     if (forgetSecrets) forgetSecrets();
-    setsid();
-    if (fork() != 0) _exit(0);
+    // Closed before this process is waited for: a copy of a held directory's descriptor would
+    // keep its run's lock, and the run's own cleanup would then find the directory in use.
     unsigned int next = 0;
     for (int fd : {std::min(listening.get(), run.get()), std::max(listening.get(), run.get())}) {
       if (fd < 0) continue;
@@ -158,6 +158,8 @@ Descriptor startSweeper(const std::function<void()>& forgetSecrets) {
       next = fd + 1;
     }
     close_range(next, ~0U, 0);
+    setsid();
+    if (fork() != 0) _exit(0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
