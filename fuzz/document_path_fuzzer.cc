@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/document_path.h"
+#include "output/document_path.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "cmd/root.h"
 #include "console/console.h"
-#include "document/writer.h"
+#include "output/environment.h"
 
 int main(int argc, char** argv) {
   // A standard descriptor left closed would be taken by the next file opened (the held

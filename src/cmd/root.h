@@ -6,8 +6,8 @@
 
 #include "cli/command.h"
 #include "console/console.h"
-#include "document/writer.h"
 #include "interview/flags.h"
+#include "output/environment.h"
 #include "pki/trust_store.h"
 
 /// One run of the program: what main made for it, the flags record the command line fills, the

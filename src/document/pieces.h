@@ -34,12 +34,13 @@ template <typename>
 inline constexpr bool kNever = false;
 }  // namespace detail
 
-/// The piece that inserts `member` standing at `placement`: a bool of ConfigData as a flag (at any
-/// placement), a string of ConfigData, of NamespaceLabel (inside a label block) or of Toleration
-/// (inside a toleration block) as a string (quoted, bare or a key). Any other member, or a string
-/// in text, fails to compile where the piece is written.
+/// The piece that inserts `member` standing at `placement`: a flag or a string of a record the
+/// layout may name there. Any other member fails to compile where the piece is written.
 template <Placement placement, typename Record, typename Field>
 constexpr Piece field(Field Record::*member) {
+  // A bool of ConfigData is a flag (at any placement); a string of ConfigData, of NamespaceLabel
+  // (inside a label block) or of Toleration (inside a toleration block) is a string (quoted, bare
+  // or a key); a string in text is refused.
   Piece piece;
   if constexpr (std::is_same_v<Record, ConfigData> && std::is_same_v<Field, bool>) {
     piece.kind = PieceKind::kFlag;

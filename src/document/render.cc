@@ -101,6 +101,10 @@ void renderPieces(std::span<const Piece> pieces, const ConfigData& data, Element
 
 }  // namespace
 
+// Literal text is copied as it stands; a flag is written true or false; a string is written as
+// it stands where that reads back as typed, else escaped (between the layout's quotes) or
+// double-quoted (as a whole key or value). A key longer than a YAML reader takes on one line is
+// written as an explicit "? " key.
 std::string renderDocument(const ConfigData& data, const Layout& layout) {
   Output output;
   output.out.reserve(8192 + 48 * data.NamespaceLabels.size() + 128 * data.Tolerations.size());

@@ -8,11 +8,8 @@
 #include "document/config_data.h"
 #include "document/layouts.h"
 
-/// The whole document `layout` gives for `data`, ending in a line feed. Literal text is copied as
-/// it stands; a flag is written true or false; a string is written as it stands where that reads
-/// back as typed, else escaped (between the layout's quotes) or double-quoted (as a whole key or
-/// value). A key longer than a YAML reader takes on one line is written as an explicit "? " key.
-/// Never fails.
+/// The whole document `layout` gives for `data`, ending in a line feed; every string reads back
+/// as typed. Never fails.
 std::string renderDocument(const ConfigData& data, const Layout& layout);
 
 /// Takes the next part of a document, in order; returns false to stop the rendering.

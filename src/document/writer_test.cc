@@ -20,9 +20,10 @@
 #include <set>
 #include <vector>
 
-#include "document/document_path.h"
 #include "document/render.h"
 #include "document/test_records.h"
+#include "output/testing/output_fixture.h"
+#include "output/document_path.h"
 #include "support/files.h"
 #include "text/replace_all.h"
 
@@ -30,63 +31,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The line the program prints for `outcome`, colour aside.
-std::string lineOf(const WriteOutcome& outcome) { return outcomeText(outcome) + "\n"; }
-
+using output_testing::hasList;
+using output_testing::kGroupObj;
+using output_testing::kMarch5;
+using output_testing::kMask;
+using output_testing::kNoId;
+using output_testing::kOther;
+using output_testing::kOtherUser;
+using output_testing::kStamp;
+using output_testing::kUser;
+using output_testing::kUserObj;
+using output_testing::lineOf;
+using output_testing::setList;
 using test_support::readFile;
 using test_support::TempDir;
 using test_support::writeFile;
 
-// A user with no account here, to own what "another user" owns.
-constexpr uid_t kOtherUser = 12345;
-
-// 5 March 2025, 17:04:09 UTC.
-constexpr std::time_t kMarch5 = 1741194249;
-const std::string kStamp = "05-March-2025-17:04:09";
-
-class WriterTest : public testing::Test {
- protected:
-  void SetUp() override {
-    previousMask_ = umask(022);
-    environment_.clock = [] { return kMarch5; };
-    environment_.workingDirectory = root_;
-    environment_.user = geteuid();
-  }
-  void TearDown() override { umask(previousMask_); }
-
-  // The names in `directory`, so a test sees any temporary file left behind.
-  static std::set<std::string> names(const std::string& directory) {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-      found.insert(entry.path().filename().string());
-    }
-    return found;
-  }
-
-  // Every path under `directory`, sorted, so two listings compare.
-  static std::vector<fs::path> listing(const std::string& directory) {
-    std::vector<fs::path> paths = test_support::everythingUnder(directory);
-    std::sort(paths.begin(), paths.end());
-    return paths;
-  }
-
-  // The failure line of the check before the first question; empty when it passed.
-  std::string refusal(const std::string& output) {
-    PreparedLocation prepared = prepareOutputLocation(output, environment_);
-    return prepared.location ? "" : lineOf(prepared.failure);
-  }
-
-  static mode_t modeOf(const std::string& path) {
-    struct stat status;
-    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-  }
-
-  TempDir dir_;
-  const std::string root_ = dir_.path.string();
-  mode_t previousMask_ = 0;
-  WriteEnvironment environment_;
-};
+class WriterTest : public output_testing::OutputTest {};
 
 TEST_F(WriterTest, WritesTheDocumentAndReportsItsPath) {
   ConfigData data = fullRecord();
@@ -372,99 +333,6 @@ TEST_F(WriterTest, RefusesDirectoriesOthersCouldChangeAndChecksThemBeforehand) {
   if (!root) GTEST_SKIP() << "the cases of another user's directories need root";
 }
 
-// One entry of an access control list, as setxattr takes it in system.posix_acl_*.
-struct AclEntry {
-  uint16_t tag;
-  uint16_t permissions;
-  uint32_t id;
-};
-constexpr uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10,
-                   kOther = 0x20;
-constexpr uint32_t kNoId = ~0u;
-
-// Sets the list `attribute` of `path` to `entries`, which must be in the kernel's order (by tag,
-// then id); false where the file system has no such lists.
-bool setList(const std::string& path, const char* attribute, const std::vector<AclEntry>& entries) {
-  std::string raw(4, '\0');
-  const uint32_t version = 2;
-  std::memcpy(raw.data(), &version, 4);
-  for (const AclEntry& entry : entries) {
-    char bytes[8];
-    std::memcpy(bytes, &entry.tag, 2);
-    std::memcpy(bytes + 2, &entry.permissions, 2);
-    std::memcpy(bytes + 4, &entry.id, 4);
-    raw.append(bytes, 8);
-  }
-  return setxattr(path.c_str(), attribute, raw.data(), raw.size(), 0) == 0;
-}
-
-bool hasList(const std::string& path, const char* attribute) {
-  return getxattr(path.c_str(), attribute, nullptr, 0) >= 0 || errno != ENODATA;
-}
-
-TEST_F(WriterTest, AccessControlListsAreJudgedAsTheKernelAppliesThem) {
-  const uint32_t owner = geteuid();
-  const uint32_t group = getegid();
-  const std::string refusedByList =
-      " is writable by other users through its access control list (@ENTRY@); choose a private "
-      "directory";
-  struct Case {
-    const char* name;
-    std::vector<AclEntry> named;  // between the owning group's entry and the mask
-    uint16_t groupObj, mask;
-    bool groupIsPrivate;
-    std::string problem;  // empty: accepted
-  } cases[] = {
-      {"a named user without write", {{kUser, 05, kOtherUser}}, 05, 07, true, ""},
-      {"the owner's own entry", {{kUser, 07, owner}}, 05, 07, true, ""},
-      {"root's entry", {{kUser, 07, 0}}, 05, 07, true, ""},
-      {"a grant the mask takes away", {{kUser, 07, kOtherUser}}, 05, 05, true, ""},
-      {"a grant",
-       {{kUser, 07, kOtherUser}},
-       05,
-       07,
-       true,
-       replaceAll(refusedByList, "@ENTRY@", "user:12345")},
-      {"a named private group", {{kGroup, 07, group}}, 05, 07, true, ""},
-      {"a named group of others",
-       {{kGroup, 07, 4242}},
-       05,
-       07,
-       true,
-       replaceAll(refusedByList, "@ENTRY@", "group:4242")},
-      {"the mask alone", {}, 05, 07, false, ""},
-      {"the owning group's entry, a private group", {}, 07, 07, true, ""},
-      {"the owning group's entry, a shared group",
-       {},
-       07,
-       07,
-       false,
-       " is writable by its group (gid " + std::to_string(group) + "); choose a private directory"},
-      {"the owning group's entry, masked", {}, 07, 05, false, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string directory = root_ + "/listed";
-    fs::create_directory(directory);
-    std::vector<AclEntry> entries = {{kUserObj, 07, kNoId}};
-    std::vector<AclEntry> groups;
-    for (const AclEntry& entry : c.named) (entry.tag == kUser ? entries : groups).push_back(entry);
-    entries.push_back({kGroupObj, c.groupObj, kNoId});
-    entries.insert(entries.end(), groups.begin(), groups.end());
-    entries.push_back({kMask, c.mask, kNoId});
-    entries.push_back({kOther, 05, kNoId});
-    if (!setList(directory, "system.posix_acl_access", entries)) {
-      GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
-    }
-    environment_.privateGroup = [&c, group](gid_t asked, uid_t) {
-      return c.groupIsPrivate && asked == group;
-    };
-    EXPECT_EQ(refusal("listed/"),
-              c.problem.empty() ? "" : "Error creating directory: " + directory + c.problem + "\n");
-    fs::remove_all(directory);
-  }
-}
-
 TEST_F(WriterTest, NothingItMakesInheritsAnAccessControlList) {
   const std::string parent = root_ + "/inheriting";
   fs::create_directory(parent);
@@ -638,34 +506,6 @@ TEST_F(WriterTest, CleanupRemovesOnlyWhatItMadeAndNobodyElseHolds) {
   EXPECT_EQ(names(root_ + "/vic"), (std::set<std::string>{"old", "two"}));
 }
 
-TEST_F(WriterTest, TheCheckBeforehandRefusesWithTheWritersLineAndMakesNothingThen) {
-  writeFile(root_ + "/notes", "a file, not a directory\n");
-  fs::create_directory(root_ + "/dangling");
-  fs::create_directory_symlink(root_ + "/missing", root_ + "/dangling/link");
-  struct Case {
-    std::string output;
-    std::string line;
-  } cases[] = {
-      {"notes", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
-      {"notes/deeper/", "Error creating directory: mkdir " + root_ + "/notes: Not a directory\n"},
-      // A link leads to what exists; the writer makes nothing at its target.
-      {"dangling/link/",
-       "Error creating directory: mkdir " + root_ + "/missing: No such file or directory\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.output);
-    std::vector<fs::path> before = listing(root_);
-    PreparedLocation prepared = prepareOutputLocation(c.output, environment_);
-    EXPECT_FALSE(prepared.location.has_value());
-    EXPECT_EQ(lineOf(prepared.failure), c.line);
-    EXPECT_EQ(listing(root_), before);
-  }
-  environment_.workingDirectory.clear();
-  environment_.workingDirectoryError = ENOENT;
-  EXPECT_EQ(refusal("config.yaml"),
-            "Error determining absolute file path: getcwd: No such file or directory\n");
-}
-
 TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutADocument) {
   fs::create_directory(root_ + "/kept");
   {
@@ -692,30 +532,6 @@ TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutA
     ASSERT_TRUE(writeConfigYAML(data, eksLayout, *prepared.location, environment_).ok());
   }
   EXPECT_EQ(names(root_ + "/kept/new"), std::set<std::string>{"config-" + kStamp + ".yaml"});
-}
-
-TEST_F(WriterTest, AProcessThatEndsWithoutDestructorsHasItsDirectoriesTakenBack) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeFds[0]);
-    PreparedLocation prepared = prepareOutputLocation("made/in/turn/", environment_);
-    char made = prepared.location && fs::is_directory(root_ + "/made/in/turn") ? 'y' : 'n';
-    ssize_t ignored = write(pipeFds[1], &made, 1);
-    (void)ignored;
-    // As SIGKILL, or the terminal's handlers re-raising Ctrl-C, would end it.
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  char made = 0;
-  ASSERT_EQ(read(pipeFds[0], &made, 1), 1);
-  close(pipeFds[0]);
-  waitpid(child, nullptr, 0);
-  EXPECT_EQ(made, 'y');
-  for (int waited = 0; waited < 500 && fs::exists(root_ + "/made"); ++waited) usleep(10'000);
-  EXPECT_FALSE(fs::exists(root_ + "/made"));
 }
 
 TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {

@@ -104,6 +104,10 @@ bool resolvesToNonString(std::string_view v) {
 
 }  // namespace
 
+// Printable text, other Unicode included, is copied unchanged; `"` and `\` are escaped, and so is
+// every character a YAML reader would refuse or fold (control characters, C1 controls, U+2028,
+// U+2029, U+FEFF, U+FFFE, U+FFFF). A byte that is not part of valid UTF-8 cannot be carried by
+// YAML text at all: it is written as \xNN, which reads back as the character U+00NN.
 void appendDoubleQuotedContent(std::string& out, std::string_view value) {
   size_t i = 0;
   while (i < value.size()) {
@@ -148,6 +152,8 @@ void appendDoubleQuotedContent(std::string& out, std::string_view value) {
   }
 }
 
+// It must be a valid plain scalar that no schema resolves to null, a boolean, a number, a
+// timestamp, a merge key or a value key.
 bool isPlainString(std::string_view value) {
   if (value.empty()) return false;
   // Indicators that start something else than a plain scalar; "-", "?" and ":" only when a blank

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "document/document_path.h"
+#include "output/document_path.h"
 #include "support/files.h"
 #include "support/run.h"
 #include "support/scripts.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/document_path.h"
+#include "output/document_path.h"
 #include "support/files.h"
 #include "support/run.h"
 #include "support/scripts.h"

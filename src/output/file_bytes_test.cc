@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "document/writer.h"
+#include "output/location.h"
 #include "support/files.h"
 
 namespace {

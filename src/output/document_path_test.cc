@@ -1,4 +1,4 @@
-#include "document/document_path.h"
+#include "output/document_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/document_path.h"
+#include "output/document_path.h"
 
 #include <cstdio>
 #include <vector>
@@ -16,6 +16,9 @@ std::string documentTimestamp(std::time_t when) {
   return text;
 }
 
+// Repeated "/" collapse, "." elements go, ".." removes the element before it (at the root it is
+// dropped), and no trailing "/" stays except for the root itself. Symbolic links, "~" and
+// variables are left as they are.
 std::string absolutePath(std::string_view path, std::string_view workingDirectory) {
   std::string joined;
   if (!path.starts_with('/')) {
@@ -59,4 +62,16 @@ DocumentPath deriveDocumentPath(std::string_view absOutputFilePath, std::string_
   std::string directory(parent.size() > 1 ? parent.substr(0, parent.size() - 1) : parent);
   return {directory, std::string(parent) + std::string(last.substr(0, dot)) + "-" +
                          std::string(timestamp) + ".yaml"};
+}
+
+std::string joinPath(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path != "/") path += '/';
+  path += name;
+  return path;
+}
+
+std::string parentPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }

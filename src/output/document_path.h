@@ -1,4 +1,5 @@
-// Naming the document: the timestamp and the path derived from the -o/--output value.
+// Naming the document: the timestamp and the path derived from the -o/--output value, and the
+// path arithmetic the walk shares.
 #pragma once
 
 #include <ctime>
@@ -9,11 +10,8 @@
 /// English name whatever the locale, and the same text whatever the time zone.
 std::string documentTimestamp(std::time_t when);
 
-/// `path` made absolute against `workingDirectory` (an empty `path` is the working directory
-/// itself) and cleaned lexically: repeated "/" collapse, "." elements go, ".." removes the element
-/// before it (at the root it is dropped), and no trailing "/" stays except for the root itself.
-/// Symbolic links, "~" and variables are left as they are. `workingDirectory` is used only when
-/// `path` is relative, and must then be absolute.
+/// `path` made absolute against `workingDirectory` (absolute, used only when `path` is relative;
+/// an empty `path` is the working directory) and cleaned lexically, links left as they are.
 std::string absolutePath(std::string_view path, std::string_view workingDirectory);
 
 /// Where a document goes.
@@ -28,3 +26,9 @@ struct DocumentPath {
 /// without a "." names a directory, which gets "config-TIMESTAMP.yaml"; a last element with a "."
 /// names a file whose stem (up to its last ".") becomes "STEM-TIMESTAMP.yaml" beside it.
 DocumentPath deriveDocumentPath(std::string_view absOutputFilePath, std::string_view timestamp);
+
+/// `name` appended to the absolute `directory` with one "/" between them.
+std::string joinPath(const std::string& directory, std::string_view name);
+
+/// The directory that holds the absolute `path` ("/" for the root and its entries).
+std::string parentPath(const std::string& path);
