@@ -532,6 +532,10 @@ bool parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* entries,
   return true;
 }
 
+AnswersFile::~AnswersFile() {
+  for (AnswerEntry& entry : entries) wipe(entry);
+}
+
 bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileError* error) {
   std::string working = workingDirectory();
   if (working.empty()) {

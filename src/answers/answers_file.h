@@ -65,6 +65,9 @@ struct AnswersFile {
   bool isPrivate = false;
   /// The top-level mapping.
   std::vector<AnswerEntry> entries;
+
+  /// Wipes every key and scalar of the tree: a private file may hold secrets in plain text.
+  ~AnswersFile();
 };
 
 /// Reads and parses the answers file `name` ("-": standard input, to its end). Returns false with
