@@ -173,6 +173,36 @@ bool terminalKey(unsigned char byte, const TerminalKeys& keys, KeyAction* action
   return byte == keys.erase || byte == keys.kill || byte == keys.wordErase;
 }
 
+// What an ASCII byte other than ESC and the terminal's own characters does.
+KeyAction asciiAction(unsigned char byte) {
+  switch (byte) {
+    case '\r':
+    case '\n':
+      return KeyAction::kEnter;
+    case 0x7F:
+    case '\b':
+      return KeyAction::kBackspace;
+    case 0x01:
+      return KeyAction::kHome;
+    case 0x02:
+      return KeyAction::kLeft;
+    case 0x04:
+      return KeyAction::kEndOfFile;
+    case 0x05:
+      return KeyAction::kEnd;
+    case 0x06:
+      return KeyAction::kRight;
+    case 0x0B:
+      return KeyAction::kKillToEnd;
+    case 0x15:
+      return KeyAction::kKillToStart;
+    case 0x17:
+      return KeyAction::kKillWord;
+    default:
+      return byte < 0x20 ? KeyAction::kIgnore : KeyAction::kInsert;
+  }
+}
+
 }  // namespace
 
 bool parseKey(std::string_view bytes, Key* key, const TerminalKeys& keys) {
@@ -190,44 +220,7 @@ bool parseKey(std::string_view bytes, Key* key, const TerminalKeys& keys) {
     *key = {c1 ? KeyAction::kIgnore : KeyAction::kInsert, c.width};
     return true;
   }
-  KeyAction action;
-  switch (byte) {
-    case '\r':
-    case '\n':
-      action = KeyAction::kEnter;
-      break;
-    case 0x7F:
-    case '\b':
-      action = KeyAction::kBackspace;
-      break;
-    case 0x01:
-      action = KeyAction::kHome;
-      break;
-    case 0x02:
-      action = KeyAction::kLeft;
-      break;
-    case 0x04:
-      action = KeyAction::kEndOfFile;
-      break;
-    case 0x05:
-      action = KeyAction::kEnd;
-      break;
-    case 0x06:
-      action = KeyAction::kRight;
-      break;
-    case 0x0B:
-      action = KeyAction::kKillToEnd;
-      break;
-    case 0x15:
-      action = KeyAction::kKillToStart;
-      break;
-    case 0x17:
-      action = KeyAction::kKillWord;
-      break;
-    default:
-      action = byte < 0x20 ? KeyAction::kIgnore : KeyAction::kInsert;
-  }
-  *key = {action, 1};
+  *key = {asciiAction(byte), 1};
   return true;
 }
 
