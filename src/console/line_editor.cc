@@ -885,10 +885,13 @@ bool LineEditor::readStep(EditStep* step) {
 }
 
 EditStep LineEditor::feedTyped() {
-  EditStep step = edit_.feed(typed_);
-  // A cursor report taken out of the keys left a copy of their tail beyond their end.
-  posix::wipe(typed_.data(), typed_.capacity());
+  // The feed may ask for a cursor report, whose wait reads more keys into typed_.
+  std::string fed = std::move(typed_);
   typed_.clear();
+  EditStep step = edit_.feed(fed);
+  // A cursor report taken out of the keys left a copy of their tail beyond their end.
+  posix::wipe(fed.data(), fed.capacity());
+  posix::wipe(fed);
   return step;
 }
 
