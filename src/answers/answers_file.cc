@@ -178,6 +178,8 @@ class TreeBuilder {
     return !stack_.empty() && stack_.back().node->kind == AnswerNode::Kind::kMapping &&
            stack_.back().expectKey;
   }
+  // A key of the mapping being read, or a value; false with `*error` when it is refused.
+  bool takeScalar(const yaml_event_t& event, AnswersFileError* error);
   // The node, of `kind` and placed at `mark`, that a value starting there fills, or nullptr with
   // `*error`.
   AnswerNode* place(const yaml_mark_t& mark, AnswerNode::Kind kind, AnswersFileError* error);
@@ -246,6 +248,29 @@ AnswerNode* TreeBuilder::place(const yaml_mark_t& mark, AnswerNode::Kind kind,
   return node;
 }
 
+bool TreeBuilder::takeScalar(const yaml_event_t& event, AnswersFileError* error) {
+  std::string_view text(reinterpret_cast<const char*>(event.data.scalar.value),
+                        event.data.scalar.length);
+  if (!expectsKey()) {
+    AnswerNode* node = place(event.start_mark, AnswerNode::Kind::kScalar, error);
+    if (node == nullptr) return false;
+    node->text = text;
+    return true;
+  }
+  Frame& frame = stack_.back();
+  if (!frame.keys.emplace(text).second) {
+    *error =
+        errorAtMark(event.start_mark, "the key '" + escapeForTerminal(text) + "' is given twice");
+    return false;
+  }
+  AnswerEntry& entry = appendWiping(&frame.node->entries);
+  entry.key = text;
+  entry.line = static_cast<int>(event.start_mark.line) + 1;
+  entry.column = static_cast<int>(event.start_mark.column) + 1;
+  frame.expectKey = false;
+  return true;
+}
+
 bool TreeBuilder::take(yaml_event_t* event, AnswersFileError* error) {
   if (const char* refusal = anchorOrTag(*event)) {
     *error = errorAtMark(event->start_mark, refusal);
@@ -267,28 +292,8 @@ bool TreeBuilder::take(yaml_event_t* event, AnswersFileError* error) {
       }
       done_ = true;
       return true;
-    case YAML_SCALAR_EVENT: {
-      std::string_view text(reinterpret_cast<const char*>(event->data.scalar.value),
-                            event->data.scalar.length);
-      if (expectsKey()) {
-        Frame& frame = stack_.back();
-        if (!frame.keys.emplace(text).second) {
-          *error = errorAtMark(event->start_mark,
-                               "the key '" + escapeForTerminal(text) + "' is given twice");
-          return false;
-        }
-        AnswerEntry& entry = appendWiping(&frame.node->entries);
-        entry.key = text;
-        entry.line = static_cast<int>(event->start_mark.line) + 1;
-        entry.column = static_cast<int>(event->start_mark.column) + 1;
-        frame.expectKey = false;
-        return true;
-      }
-      AnswerNode* node = place(event->start_mark, AnswerNode::Kind::kScalar, error);
-      if (node == nullptr) return false;
-      node->text = text;
-      return true;
-    }
+    case YAML_SCALAR_EVENT:
+      return takeScalar(*event, error);
     case YAML_SEQUENCE_START_EVENT:
     case YAML_MAPPING_START_EVENT: {
       AnswerNode* node =

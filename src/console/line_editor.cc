@@ -688,38 +688,13 @@ void LineEdit::redraw(bool topKnown, int top) {
     top = -first;
   }
   out.append("\x1b[J");
-  // The prompt and the line, glyph by glyph, as advance() places them; colour sequences always.
-  Place place{.column = std::min(read_.startColumn, read_.width - 1)};
-  bool placed = false;
+  Rows rows{.first = first,
+            .last = last,
+            .place = {.column = std::min(read_.startColumn, read_.width - 1)},
+            .out = std::move(out)};
   size_t shownBytes = 0;
-  const auto draw = [&](std::string_view text, bool ofLine) {
-    size_t offset = 0;
-    while (offset < text.size()) {
-      std::string_view rest = text.substr(offset);
-      if (rest.size() > 1 && rest[0] == kEsc && rest[1] == '[') {
-        size_t length = 2;
-        while (length < rest.size() && (rest[length] < 0x40 || rest[length] > 0x7E)) ++length;
-        length = std::min(length + 1, rest.size());
-        out.append(rest.substr(0, length));
-        offset += length;
-        continue;
-      }
-      Glyph g = glyphAt(rest);
-      Place at = place;
-      if (g.columns > 0 && at.column + g.columns > read_.width) at = {at.row + 1, 0};
-      if (at.row > last) return false;
-      if (at.row >= first) {
-        if (!placed && at.column > 0) appendMove(&out, at.column, 'C');
-        placed = true;
-        out.append(g.shown);
-        if (ofLine) shownBytes = offset + g.length;
-      }
-      advance(&place, rest.substr(0, g.length));
-      offset += g.length;
-    }
-    return true;
-  };
-  if (draw(read_.prompt, false)) draw(line, true);
+  if (drawRows(read_.prompt, &rows, nullptr)) drawRows(line, &rows, &shownBytes);
+  out = std::move(rows.out);
   read_.shown = line.substr(0, shownBytes);
   read_.screenAt = shownBytes;
   read_.screenPlace = placeOf(read_.shown, shownBytes);
@@ -781,6 +756,35 @@ void LineEdit::locate() {
       break;
     }
   }
+}
+
+bool LineEdit::drawRows(std::string_view text, Rows* rows, size_t* drawn) const {
+  // Glyph by glyph, as advance() places them; colour sequences always.
+  size_t offset = 0;
+  while (offset < text.size()) {
+    std::string_view rest = text.substr(offset);
+    if (rest.size() > 1 && rest[0] == kEsc && rest[1] == '[') {
+      size_t length = 2;
+      while (length < rest.size() && (rest[length] < 0x40 || rest[length] > 0x7E)) ++length;
+      length = std::min(length + 1, rest.size());
+      rows->out.append(rest.substr(0, length));
+      offset += length;
+      continue;
+    }
+    Glyph g = glyphAt(rest);
+    Place at = rows->place;
+    if (g.columns > 0 && at.column + g.columns > read_.width) at = {at.row + 1, 0};
+    if (at.row > rows->last) return false;
+    if (at.row >= rows->first) {
+      if (!rows->placed && at.column > 0) appendMove(&rows->out, at.column, 'C');
+      rows->placed = true;
+      rows->out.append(g.shown);
+      if (drawn != nullptr) *drawn = offset + g.length;
+    }
+    advance(&rows->place, rest.substr(0, g.length));
+    offset += g.length;
+  }
+  return true;
 }
 
 void LineEdit::redrawAll() {

@@ -210,6 +210,19 @@ class LineEdit {
   /// Draws the prompt and the line afresh: from screen row `top` when it is at or below the first
   /// and they fit below it; otherwise from the screen's first row, their last rows.
   void redraw(bool topKnown, int top);
+  /// The rows a redraw fills and where it has got to.
+  struct Rows {
+    /// The first and last rows drawn, counted from the prompt's.
+    int first = 0;
+    int last = 0;
+    /// Where the next glyph goes, and whether the cursor has been moved to the first one drawn.
+    Place place;
+    bool placed = false;
+    std::string out;
+  };
+  /// Appends to `rows->out` the glyphs of `text` that fall in its rows, setting `*drawn` (when
+  /// given) to the bytes drawn; false when `text` runs below the last row.
+  bool drawRows(std::string_view text, Rows* rows, size_t* drawn) const;
   /// Asks the terminal where its cursor is: false when it cannot say.
   bool cursorReport(int* row, int* column);
   /// Asks the terminal where its cursor is, to learn the column the answer starts at.
