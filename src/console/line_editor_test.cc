@@ -507,45 +507,48 @@ TEST(LineEdit, LongLinesWrapAtTheWidth) {
   }
 }
 
-TEST(LineEditor, APasteIsTakenWholeAndDrawnOnce) {
+TEST(LineEdit, APasteIsTakenWholeAndDrawnOnce) {
   std::string paste;
   while (paste.size() < 64 * 1024) paste += "MIIJQgIBADANBgkqhkiG9w0BAQEFAASCCSwwggkoAgEAAoICAQC7";
-  FakeTerminal terminal({paste + "\r"});
-  LineEditor editor(terminal);
-  std::string line;
-  ASSERT_TRUE(editor.readLine("Key: ", false, &line));
-  EXPECT_EQ(line, paste);
-  EXPECT_EQ(terminal.echoed, paste + "\n");
+  Edited edited = editKeys("Key: ", paste + "\r", false);
+  EXPECT_EQ(edited.line, paste);
+  EXPECT_EQ(edited.drawn, paste + "\n");
 }
 
-TEST(LineEditor, UpAndDownRecallEarlierAnswers) {
-  FakeTerminal terminal({
-      "first\r", "second\r", "second\r", "secret\r",
+TEST(LineEdit, UpAndDownRecallEarlierAnswers) {
+  const std::string answers[] = {
+      "first\r",
+      "second\r",
+      "second\r",
+      "secret\r",
       "\x1b[A\x1b[A\r",                    // Up twice: the duplicate was kept once
       "\x1b[A\x1b[A\x1b[A\x1b[A\x1b[A\r",  // Up past the oldest stays there
       "draft\x1b[A\x1b[B\r",               // Down past the newest brings the draft back
       "\x1b[A\x1b[Aed\x1b[B\x1b[A\r",  // an edit of a recalled answer leaves the answer as it was
-  });
-  LineEditor editor(terminal);
-  std::string line;
+  };
+  LineEdit edit;
   std::vector<std::string> lines;
-  for (int i = 0; i < 8; ++i) {
-    ASSERT_TRUE(editor.readLine("> ", i == 3, &line));
+  for (size_t i = 0; i < std::size(answers); ++i) {
+    edit.start("> ", i == 3 ? EditKind::kHidden : EditKind::kShown, {});
+    ASSERT_EQ(edit.feed(answers[i]).state, EditState::kEnter) << i;
+    std::string line;
+    ASSERT_TRUE(edit.finish(&line));
     lines.push_back(line);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "second", "secret", "first",
                                              "first", "draft", "first"}));
 }
 
-TEST(LineEditor, HiddenAnswersDrawNothingButTheLineFeed) {
-  FakeTerminal terminal(
-      {"s3cr\x7f\x7f"
-       "cr\x1b[De\x1b[A\r"});
-  LineEditor editor(terminal);
+TEST(LineEdit, HiddenAnswersDrawNothingButTheLineFeed) {
+  LineEdit edit;
+  edit.start("Key: ", EditKind::kHidden, {});
+  EditStep step = edit.feed(
+      "s3cr\x7f\x7f"
+      "cr\x1b[De\x1b[A\r");
+  EXPECT_EQ(step.draw, "\n");
   std::string line;
-  ASSERT_TRUE(editor.readLine("Key: ", true, &line));
+  ASSERT_TRUE(edit.finish(&line));
   EXPECT_EQ(line, "s3cer");
-  EXPECT_EQ(terminal.echoed, "\n");
 }
 
 TEST(LineEditor, TheEndOfFileKeyOnAnEmptyLineEndsOneReadAndItsLine) {
