@@ -105,8 +105,9 @@ bool same(const AnswerNode& a, const AnswerNode& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<AnswerEntry> entries;
-  AnswersFileError error;
-  bool parsed = parseAnswers(input, &entries, &error);
+  const AnswersOutcome outcome = parseAnswers(input, &entries);
+  const bool parsed = outcome.ok();
+  const AnswersFileError error = outcome.error.value_or(AnswersFileError{});
 
   Bounds bounds = boundsOf(input);
   if (parsed) {
@@ -116,8 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::vector<AnswerEntry> again;
-  AnswersFileError againError;
-  if (parseAnswers(input, &again, &againError) != parsed) std::abort();
+  const AnswersOutcome againOutcome = parseAnswers(input, &again);
+  if (againOutcome.ok() != parsed) std::abort();
+  const AnswersFileError againError = againOutcome.error.value_or(AnswersFileError{});
   if (parsed ? !same(entries, again)
              : againError.line != error.line || againError.column != error.column ||
                    againError.text != error.text) {
@@ -127,8 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!input.starts_with("\xEF\xBB\xBF")) {
     std::string marked = "\xEF\xBB\xBF" + std::string(input);
     std::vector<AnswerEntry> markedEntries;
-    AnswersFileError markedError;
-    if (parseAnswers(marked, &markedEntries, &markedError) != parsed) std::abort();
+    const AnswersOutcome markedOutcome = parseAnswers(marked, &markedEntries);
+    if (markedOutcome.ok() != parsed) std::abort();
+    const AnswersFileError markedError = markedOutcome.error.value_or(AnswersFileError{});
     if (parsed ? !same(entries, markedEntries)
                : markedError.line != error.line || markedError.column != error.column ||
                      markedError.text != error.text) {

@@ -178,6 +178,8 @@ class TreeBuilder {
     return !stack_.empty() && stack_.back().node->kind == AnswerNode::Kind::kMapping &&
            stack_.back().expectKey;
   }
+  // A key of the mapping being read, or a value; false with `*error` when it is refused.
+  bool takeScalar(const yaml_event_t& event, AnswersFileError* error);
   // The node, of `kind` and placed at `mark`, that a value starting there fills, or nullptr with
   // `*error`.
   AnswerNode* place(const yaml_mark_t& mark, AnswerNode::Kind kind, AnswersFileError* error);
@@ -246,6 +248,29 @@ AnswerNode* TreeBuilder::place(const yaml_mark_t& mark, AnswerNode::Kind kind,
   return node;
 }
 
+bool TreeBuilder::takeScalar(const yaml_event_t& event, AnswersFileError* error) {
+  std::string_view text(reinterpret_cast<const char*>(event.data.scalar.value),
+                        event.data.scalar.length);
+  if (!expectsKey()) {
+    AnswerNode* node = place(event.start_mark, AnswerNode::Kind::kScalar, error);
+    if (node == nullptr) return false;
+    node->text = text;
+    return true;
+  }
+  Frame& frame = stack_.back();
+  if (!frame.keys.emplace(text).second) {
+    *error =
+        errorAtMark(event.start_mark, "the key '" + escapeForTerminal(text) + "' is given twice");
+    return false;
+  }
+  AnswerEntry& entry = appendWiping(&frame.node->entries);
+  entry.key = text;
+  entry.line = static_cast<int>(event.start_mark.line) + 1;
+  entry.column = static_cast<int>(event.start_mark.column) + 1;
+  frame.expectKey = false;
+  return true;
+}
+
 bool TreeBuilder::take(yaml_event_t* event, AnswersFileError* error) {
   if (const char* refusal = anchorOrTag(*event)) {
     *error = errorAtMark(event->start_mark, refusal);
@@ -267,28 +292,8 @@ bool TreeBuilder::take(yaml_event_t* event, AnswersFileError* error) {
       }
       done_ = true;
       return true;
-    case YAML_SCALAR_EVENT: {
-      std::string_view text(reinterpret_cast<const char*>(event->data.scalar.value),
-                            event->data.scalar.length);
-      if (expectsKey()) {
-        Frame& frame = stack_.back();
-        if (!frame.keys.emplace(text).second) {
-          *error = errorAtMark(event->start_mark,
-                               "the key '" + escapeForTerminal(text) + "' is given twice");
-          return false;
-        }
-        AnswerEntry& entry = appendWiping(&frame.node->entries);
-        entry.key = text;
-        entry.line = static_cast<int>(event->start_mark.line) + 1;
-        entry.column = static_cast<int>(event->start_mark.column) + 1;
-        frame.expectKey = false;
-        return true;
-      }
-      AnswerNode* node = place(event->start_mark, AnswerNode::Kind::kScalar, error);
-      if (node == nullptr) return false;
-      node->text = text;
-      return true;
-    }
+    case YAML_SCALAR_EVENT:
+      return takeScalar(*event, error);
     case YAML_SEQUENCE_START_EVENT:
     case YAML_MAPPING_START_EVENT: {
       AnswerNode* node =
@@ -462,89 +467,82 @@ void shapeSecret(std::string_view content, SecretShape shape, bool fromFile, std
   value->assign(content);
 }
 
-bool readSecretFile(const AnswersFile& answers, const std::string& path, SecretShape shape,
-                    std::string* value, std::string* problem) {
-  if (path.empty()) {
-    *problem = "the file name is empty";
-    return false;
-  }
-  if (path.find('\0') != std::string::npos) {
-    *problem = "the file name holds a NUL character";
-    return false;
-  }
+SecretOutcome readSecretFile(const AnswersFile& answers, const std::string& path, SecretShape shape,
+                             std::string* value) {
+  if (path.empty()) return {"the file name is empty"};
+  if (path.find('\0') != std::string::npos) return {"the file name holds a NUL character"};
   std::string full = path[0] == '/' ? path : answers.directory + "/" + path;
   std::string content;
-  if (!readRegularFile(full, "the file " + escapeForTerminal(path) + " ", &content, problem)) {
-    return false;
+  SecretOutcome outcome;
+  if (!readRegularFile(full, "the file " + escapeForTerminal(path) + " ", &content,
+                       &outcome.problem)) {
+    return outcome;
   }
   shapeSecret(content, shape, true, value);
   posix::wipe(content);
-  return true;
+  return {};
 }
 
-bool readSecretVariable(const std::string& name, SecretShape shape, std::string* value,
-                        std::string* problem) {
+SecretOutcome readSecretVariable(const std::string& name, SecretShape shape, std::string* value) {
   if (name.empty() || name.find_first_of(std::string_view("=\0", 2)) != std::string::npos) {
-    *problem = "'" + escapeForTerminal(name) + "' is not the name of an environment variable";
-    return false;
+    return {"'" + escapeForTerminal(name) + "' is not the name of an environment variable"};
   }
   char* content = getenv(name.c_str());
   if (content == nullptr) {
-    *problem = "the environment variable " + escapeForTerminal(name) + " is not set";
-    return false;
+    return {"the environment variable " + escapeForTerminal(name) + " is not set"};
   }
   shapeSecret(content, shape, false, value);
   // The value stays in the process's environment block (and /proc/PID/environ shows it) until
   // it is overwritten; the name goes too, so that nothing later takes the zeros for a value.
   posix::wipe(content, strlen(content));
   unsetenv(name.c_str());
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* entries,
-                  AnswersFileError* error) {
-  if (bytes.size() > kMaxFileSize) {
-    *error = {.text = "the file is larger than 1 MiB"};
-    return false;
-  }
+// Refused: more than 1 MiB; bytes that are not UTF-8 (a leading byte-order mark is skipped, CRLF
+// line ends are accepted); anything but a mapping at the top; anchors, aliases and tags; a key
+// given twice in one mapping; a key that is not a scalar; collections nested deeper than
+// mapping > sequence > mapping > scalar; syntax errors.
+AnswersOutcome parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* entries) {
+  if (bytes.size() > kMaxFileSize)
+    return {AnswersFileError{.text = "the file is larger than 1 MiB"}};
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   if (size_t invalid = firstInvalidUtf8(bytes); invalid != std::string_view::npos) {
-    *error = errorAtOffset(bytes, invalid, "the file is not UTF-8");
-    return false;
+    return {errorAtOffset(bytes, invalid, "the file is not UTF-8")};
   }
   EventParser parser(bytes);
   TreeBuilder builder;
   while (!builder.done()) {
     Event event;
-    if (!parser.next(event.get())) {
-      *error = parser.error(bytes);
+    AnswersFileError error;
+    bool taken = parser.next(event.get()) ? builder.take(event.get(), &error)
+                                          : (error = parser.error(bytes), false);
+    if (!taken) {
       wipe(builder.root());
-      return false;
-    }
-    if (!builder.take(event.get(), error)) {
-      wipe(builder.root());
-      return false;
+      return {std::move(error)};
     }
   }
   *entries = std::move(builder.root().entries);
-  return true;
+  return {};
 }
 
-bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileError* error) {
+AnswersFile::~AnswersFile() {
+  for (AnswerEntry& entry : entries) wipe(entry);
+}
+
+AnswersOutcome readAnswersFile(const std::string& name, AnswersFile* file) {
   std::string working = workingDirectory();
   if (working.empty()) {
-    *error = {.text = cannotBeRead("the working directory ", errno)};
-    return false;
+    return {AnswersFileError{.text = cannotBeRead("the working directory ", errno)}};
   }
   std::string bytes;
   file->name = name;
   if (name == "-") {
     int readError = 0;
     if (!readToEnd(STDIN_FILENO, kPipeChunk, &bytes, &readError)) {
-      *error = {.text = cannotBeRead("", readError)};
-      return false;
+      return {AnswersFileError{.text = cannotBeRead("", readError)}};
     }
     file->directory = working;
     file->isPrivate = true;
@@ -553,33 +551,28 @@ bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileErro
     std::string problem;
     posix::Descriptor fd = openRegularFile(name, &status, "", &problem);
     if (fd.get() < 0) {
-      *error = {.text = std::move(problem)};
-      return false;
+      return {AnswersFileError{.text = std::move(problem)}};
     }
     int readError = 0;
     if (!readToEnd(fd.get(), status.st_size, &bytes, &readError)) {
-      *error = {.text = cannotBeRead("", readError)};
-      return false;
+      return {AnswersFileError{.text = cannotBeRead("", readError)}};
     }
     file->directory = directoryOf(name, working);
     file->isPrivate = isPrivateFile(fd.get(), status);
   }
-  bool parsed = parseAnswers(bytes, &file->entries, error);
+  AnswersOutcome parsed = parseAnswers(bytes, &file->entries);
   posix::wipe(bytes);
   return parsed;
 }
 
-bool readSecretReference(const AnswersFile& answers, const AnswerNode& node, SecretShape shape,
-                         std::string* value, std::string* problem) {
+SecretOutcome readSecretReference(const AnswersFile& answers, const AnswerNode& node,
+                                  SecretShape shape, std::string* value) {
   if (node.kind != AnswerNode::Kind::kMapping || node.entries.size() != 1 ||
       node.entries[0].value.kind != AnswerNode::Kind::kScalar ||
       (node.entries[0].key != "file" && node.entries[0].key != "env")) {
-    *problem = "a secret is text, {file: PATH} or {env: NAME}";
-    return false;
+    return {"a secret is text, {file: PATH} or {env: NAME}"};
   }
   const AnswerEntry& reference = node.entries[0];
-  if (reference.key == "file") {
-    return readSecretFile(answers, reference.value.text, shape, value, problem);
-  }
-  return readSecretVariable(reference.value.text, shape, value, problem);
+  if (reference.key == "file") return readSecretFile(answers, reference.value.text, shape, value);
+  return readSecretVariable(reference.value.text, shape, value);
 }

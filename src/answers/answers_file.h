@@ -3,6 +3,7 @@
 // each may hold is the interviews' business.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +44,18 @@ struct AnswersFileError {
   std::string text;
 };
 
-/// Parses `bytes`, the whole file, into the entries of its top-level mapping. Refuses, with the
-/// place and a one-line text: more than 1 MiB; bytes that are not UTF-8 (a leading byte-order
-/// mark is skipped; CRLF line ends are accepted); anything but a mapping at the top; anchors,
-/// aliases and tags; a key given twice in one mapping; a key that is not a scalar; collections
-/// nested deeper than mapping > sequence > mapping > scalar; syntax errors. Never reads past
-/// `bytes`; wipes the parser's own copies of the text before it returns.
-bool parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* entries,
-                  AnswersFileError* error);
+/// What reading or parsing an answers file came to: ok(), or the problem that refused it.
+struct AnswersOutcome {
+  /// Set when the file is refused.
+  std::optional<AnswersFileError> error;
+  /// True when nothing refused the file.
+  bool ok() const { return !error; }
+};
+
+/// Parses `bytes`, the whole file, into the entries of its top-level mapping; refuses, with the
+/// place and a one-line text, what is not a plain YAML mapping of answers of at most 1 MiB.
+/// Wipes the parser's own copies of the text.
+AnswersOutcome parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* entries);
 
 /// An answers file read from disk (or standard input for "-").
 struct AnswersFile {
@@ -65,12 +70,14 @@ struct AnswersFile {
   bool isPrivate = false;
   /// The top-level mapping.
   std::vector<AnswerEntry> entries;
+
+  /// Wipes every key and scalar of the tree: a private file may hold secrets in plain text.
+  ~AnswersFile();
 };
 
-/// Reads and parses the answers file `name` ("-": standard input, to its end). Returns false with
-/// `*error` when it cannot be read or is refused by parseAnswers; `error->text` then does not
-/// name the file (the caller prefixes "FILE:LINE:COLUMN: " or "FILE: ").
-bool readAnswersFile(const std::string& name, AnswersFile* file, AnswersFileError* error);
+/// Reads and parses the answers file `name` ("-": standard input, to its end) into `*file`. A
+/// refusal's text does not name the file: the caller prefixes "FILE:LINE:COLUMN: " or "FILE: ".
+AnswersOutcome readAnswersFile(const std::string& name, AnswersFile* file);
 
 /// What a secret's `{file: PATH}` or `{env: NAME}` holds, once read.
 enum class SecretShape {
@@ -84,12 +91,16 @@ enum class SecretShape {
   kText,
 };
 
-/// When `node` is a mapping of exactly one entry, `file` or `env`, with a scalar value, reads the
-/// secret it names into `*value` (a regular file of at most 1 MiB, relative to
-/// `answers.directory` unless absolute; a variable of the environment, whose value is then
-/// overwritten with zeros in the process's memory and the variable removed, so a second
-/// reference to it finds it not set) and returns true. Returns false with a one-line `*problem`
-/// (it names the file or variable, escaped for the terminal) when the node has another shape or
-/// the file or variable cannot be read. Never called for a scalar node.
-bool readSecretReference(const AnswersFile& answers, const AnswerNode& node, SecretShape shape,
-                         std::string* value, std::string* problem);
+/// What reading a secret's reference came to: ok(), or a one-line problem.
+struct SecretOutcome {
+  /// Names the file or variable, escaped for the terminal; empty when the secret was read.
+  std::string problem;
+  /// True when the secret was read.
+  bool ok() const { return problem.empty(); }
+};
+
+/// Reads into `*value` the secret that `node`, a mapping `{file: PATH}` or `{env: NAME}`, names: a
+/// regular file of at most 1 MiB relative to `answers.directory`, or a variable, which is then
+/// wiped and removed from the environment. Never called for a scalar node.
+SecretOutcome readSecretReference(const AnswersFile& answers, const AnswerNode& node,
+                                  SecretShape shape, std::string* value);

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The problem an outcome carries; an empty text when there is none.
+AnswersFileError errorOf(const AnswersOutcome& outcome) {
+  return outcome.error.value_or(AnswersFileError{});
+}
+
 using test_support::TempDir;
 using test_support::writeFile;
 
@@ -94,10 +99,10 @@ TEST(ParseAnswers, AcceptsMappingsOfAnswersAsTyped) {
                 R"(l@1:1=[{a@2:5="1"@2:8}@2:5 {a@3:5="2"@3:8}@3:5]@2:3 a@4:1="3"@4:4)"},
        }) {
     std::vector<AnswerEntry> entries;
-    AnswersFileError error;
-    ASSERT_TRUE(parseAnswers(c.bytes, &entries, &error))
-        << c.bytes << "\n"
-        << error.line << ":" << error.column << ": " << error.text;
+    AnswersOutcome read = parseAnswers(c.bytes, &entries);
+    AnswersFileError error = errorOf(read);
+    ASSERT_TRUE(read.ok()) << c.bytes << "\n"
+                           << error.line << ":" << error.column << ": " << error.text;
     EXPECT_EQ(describe(entries), c.tree) << c.bytes;
   }
 }
@@ -153,8 +158,9 @@ TEST(ParseAnswers, RefusesWhatAnAnswersFileMayNotHoldAtItsPlace) {
            Case{"a: \x01\n", 1, 4, "control characters are not allowed"},
        }) {
     std::vector<AnswerEntry> entries;
-    AnswersFileError error;
-    EXPECT_FALSE(parseAnswers(c.bytes, &entries, &error)) << c.bytes;
+    AnswersOutcome read = parseAnswers(c.bytes, &entries);
+    AnswersFileError error = errorOf(read);
+    EXPECT_FALSE(read.ok()) << c.bytes;
     EXPECT_EQ(std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.text,
               std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + std::string(c.text))
         << c.bytes;
@@ -166,13 +172,15 @@ TEST(ParseAnswers, TakesOneMebibyteAndRefusesAByteMoreWithoutAPlace) {
   std::string bytes = "a: 1\n#";
   bytes.resize(size_t{1} << 20, 'x');
   std::vector<AnswerEntry> entries;
-  AnswersFileError error;
-  EXPECT_TRUE(parseAnswers(bytes, &entries, &error)) << error.text;
+  AnswersOutcome read = parseAnswers(bytes, &entries);
+  AnswersFileError error = errorOf(read);
+  EXPECT_TRUE(read.ok()) << error.text;
   EXPECT_EQ(describe(entries), R"(a@1:1="1"@1:4)");
 
   bytes += 'x';
   entries.clear();
-  EXPECT_FALSE(parseAnswers(bytes, &entries, &error));
+  error = errorOf(parseAnswers(bytes, &entries));
+  EXPECT_FALSE(error.text.empty());
   EXPECT_EQ(error.line, 0);
   EXPECT_EQ(error.column, 0);
   EXPECT_EQ(error.text, "the file is larger than 1 MiB");
@@ -195,8 +203,9 @@ TEST_F(AnswersFileTest, ReadsAFileAndNamesItsDirectory) {
   std::filesystem::create_directory(dir_.path / "conf");
   std::string path = write("conf/answers.yaml", "fqdn: ctl.example.com\n");
   AnswersFile file;
-  AnswersFileError error;
-  ASSERT_TRUE(readAnswersFile(path, &file, &error)) << error.text;
+  AnswersOutcome read = readAnswersFile(path, &file);
+  AnswersFileError error = errorOf(read);
+  ASSERT_TRUE(read.ok()) << error.text;
   EXPECT_EQ(file.name, path);
   EXPECT_EQ(file.directory, (dir_.path / "conf").string());
   EXPECT_TRUE(file.isPrivate);
@@ -205,11 +214,12 @@ TEST_F(AnswersFileTest, ReadsAFileAndNamesItsDirectory) {
   // A relative name's directory is made absolute against the working directory.
   std::filesystem::path working = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path);
-  bool read = readAnswersFile("conf/answers.yaml", &file, &error);
+  bool readThere = readAnswersFile("conf/answers.yaml", &file).ok();
   std::string directory = file.directory;
-  bool readHere = readAnswersFile("answers.yaml", &file, &error);
+  error = errorOf(readAnswersFile("answers.yaml", &file));
+  bool readHere = error.text.empty();
   std::filesystem::current_path(working);
-  ASSERT_TRUE(read);
+  ASSERT_TRUE(readThere);
   EXPECT_EQ(directory, (dir_.path / "conf").string());
   EXPECT_FALSE(readHere);
   EXPECT_EQ(error.text, "cannot be read: No such file or directory");
@@ -235,8 +245,9 @@ TEST_F(AnswersFileTest, RefusesWhatIsNotARegularFileOfAtMostOneMebibyte) {
                 "a flow node at line 2)"},
        }) {
     AnswersFile file;
-    AnswersFileError error;
-    EXPECT_FALSE(readAnswersFile(c.path, &file, &error)) << c.path;
+    AnswersOutcome read = readAnswersFile(c.path, &file);
+    AnswersFileError error = errorOf(read);
+    EXPECT_FALSE(read.ok()) << c.path;
     EXPECT_EQ(error.text, c.text) << c.path;
   }
 }
@@ -270,26 +281,28 @@ TEST_F(AnswersFileTest, IsPrivateOnlyWhenNobodyButItsOwnerCanReadIt) {
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     AnswersFile file;
-    AnswersFileError error;
-    ASSERT_TRUE(readAnswersFile(path, &file, &error)) << c.name << ": " << error.text;
+    AnswersOutcome read = readAnswersFile(path, &file);
+    AnswersFileError error = errorOf(read);
+    ASSERT_TRUE(read.ok()) << c.name << ": " << error.text;
     EXPECT_EQ(file.isPrivate, c.isPrivate) << c.name;
   }
   if (!root) GTEST_SKIP() << "a file of another user needs root";
   std::string theirs = write("theirs", "a: 1\n");
   ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
   AnswersFile file;
-  AnswersFileError error;
-  ASSERT_TRUE(readAnswersFile(theirs, &file, &error)) << error.text;
+  AnswersOutcome read = readAnswersFile(theirs, &file);
+  AnswersFileError error = errorOf(read);
+  ASSERT_TRUE(read.ok()) << error.text;
   EXPECT_FALSE(file.isPrivate);
 }
 
 // Reads "-" with `input` as standard input, which is restored afterwards.
-bool readFromStandardInput(int input, AnswersFile* file, AnswersFileError* error) {
+AnswersOutcome readFromStandardInput(int input, AnswersFile* file) {
   int savedInput = dup(STDIN_FILENO);
   EXPECT_GE(savedInput, 0);
   EXPECT_EQ(dup2(input, STDIN_FILENO), STDIN_FILENO);
   close(input);
-  bool read = readAnswersFile("-", file, error);
+  AnswersOutcome read = readAnswersFile("-", file);
   dup2(savedInput, STDIN_FILENO);
   close(savedInput);
   return read;
@@ -305,8 +318,9 @@ TEST_F(AnswersFileTest, ReadsStandardInputToItsEnd) {
             static_cast<ssize_t>(content.size()));
   close(pipeEnds[1]);
   AnswersFile file;
-  AnswersFileError error;
-  ASSERT_TRUE(readFromStandardInput(pipeEnds[0], &file, &error)) << error.text;
+  AnswersOutcome read = readFromStandardInput(pipeEnds[0], &file);
+  AnswersFileError error = errorOf(read);
+  ASSERT_TRUE(read.ok()) << error.text;
   EXPECT_EQ(file.name, "-");
   EXPECT_EQ(file.directory, std::filesystem::current_path().string());
   EXPECT_TRUE(file.isPrivate);
@@ -321,7 +335,8 @@ TEST_F(AnswersFileTest, ReadsStandardInputToItsEnd) {
   for (const std::string& bytes : {padded, tooLarge}) {
     int input = open(write("redirected", bytes, 0644).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(input, 0);
-    bool read = readFromStandardInput(input, &file, &error);
+    error = errorOf(readFromStandardInput(input, &file));
+    bool read = error.text.empty();
     EXPECT_EQ(read, bytes == padded) << bytes.size();
     if (read) {
       EXPECT_TRUE(file.isPrivate);
@@ -363,9 +378,9 @@ TEST_F(AnswersFileTest, ReadsSecretFilesInTheShapeOfTheirQuestion) {
            Case{"tls/key.b64", SecretShape::kPem, "TUlJQg=="},
            Case{absolute, SecretShape::kText, "storage-key"},
        }) {
-    std::string value, problem;
-    EXPECT_TRUE(readSecretReference(answers, reference("file", c.path), c.shape, &value, &problem))
-        << c.path << ": " << problem;
+    std::string value;
+    SecretOutcome read = readSecretReference(answers, reference("file", c.path), c.shape, &value);
+    EXPECT_TRUE(read.ok()) << c.path << ": " << read.problem;
     EXPECT_EQ(value, c.value) << c.path;
   }
 }
@@ -374,27 +389,30 @@ TEST_F(AnswersFileTest, ReadsAVariableOnceAndOverwritesItsValue) {
   ASSERT_EQ(setenv("SETUPSMITH_TEST_SECRET", "hunter2", 1), 0);
   char* stored = getenv("SETUPSMITH_TEST_SECRET");
   AnswersFile answers{.name = "-", .directory = dir_.path.string()};
-  std::string value, problem;
-  ASSERT_TRUE(readSecretReference(answers, reference("env", "SETUPSMITH_TEST_SECRET"),
-                                  SecretShape::kPassword, &value, &problem))
-      << problem;
+  std::string value;
+  SecretOutcome read = readSecretReference(answers, reference("env", "SETUPSMITH_TEST_SECRET"),
+                                           SecretShape::kPassword, &value);
+  ASSERT_TRUE(read.ok()) << read.problem;
   EXPECT_EQ(value, "hunter2");
   // The bytes the environment held are zeros now, and the variable is gone.
   EXPECT_EQ(std::string(stored, 7), std::string(7, '\0'));
   EXPECT_EQ(getenv("SETUPSMITH_TEST_SECRET"), nullptr);
-  EXPECT_FALSE(readSecretReference(answers, reference("env", "SETUPSMITH_TEST_SECRET"),
-                                   SecretShape::kPassword, &value, &problem));
-  EXPECT_EQ(problem, "the environment variable SETUPSMITH_TEST_SECRET is not set");
+  EXPECT_EQ(readSecretReference(answers, reference("env", "SETUPSMITH_TEST_SECRET"),
+                                SecretShape::kPassword, &value)
+                .problem,
+            "the environment variable SETUPSMITH_TEST_SECRET is not set");
 
   // A PEM text in a variable is encoded as from a file; a password keeps its line feed.
   const std::string pem = "-----BEGIN PRIVATE KEY-----\nMIIB\n-----END PRIVATE KEY-----\n";
   ASSERT_EQ(setenv("SETUPSMITH_TEST_KEY", pem.c_str(), 1), 0);
   ASSERT_TRUE(readSecretReference(answers, reference("env", "SETUPSMITH_TEST_KEY"),
-                                  SecretShape::kPem, &value, &problem));
+                                  SecretShape::kPem, &value)
+                  .ok());
   EXPECT_EQ(value, encodeBase64(pem));
   ASSERT_EQ(setenv("SETUPSMITH_TEST_SECRET", "hunter2\n", 1), 0);
   ASSERT_TRUE(readSecretReference(answers, reference("env", "SETUPSMITH_TEST_SECRET"),
-                                  SecretShape::kPassword, &value, &problem));
+                                  SecretShape::kPassword, &value)
+                  .ok());
   EXPECT_EQ(value, "hunter2\n");
 }
 
@@ -433,10 +451,10 @@ TEST_F(AnswersFileTest, RefusesReferencesItCannotRead) {
            Case{"a variable name with =", reference("env", "A=B"),
                 "'A=B' is not the name of an environment variable"},
        }) {
-    std::string value, problem;
-    EXPECT_FALSE(readSecretReference(answers, c.node, SecretShape::kPassword, &value, &problem))
+    std::string value;
+    EXPECT_EQ(readSecretReference(answers, c.node, SecretShape::kPassword, &value).problem,
+              c.problem)
         << c.name;
-    EXPECT_EQ(problem, c.problem) << c.name;
   }
 }
 

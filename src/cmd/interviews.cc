@@ -49,8 +49,8 @@ std::vector<AskedQuestion> interviewQuestions(Program& program, Interview interv
 bool readAnswers(Program& program, const std::vector<AskedQuestion>& known, AnswersFile* file) {
   Console& console = program.console;
   const std::string& name = program.flags.answersPath;
-  AnswersFileError error;
-  if (!readAnswersFile(name, file, &error)) {
+  if (AnswersOutcome read = readAnswersFile(name, file); !read.ok()) {
+    const AnswersFileError& error = *read.error;
     std::string place;
     if (error.line > 0) {
       place = ":" + std::to_string(error.line) + ":" + std::to_string(error.column);

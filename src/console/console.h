@@ -85,11 +85,9 @@ class Console {
   /// The one-line read: the next line, trimmed of white space. Throws InputEnded when the
   /// input has ended with nothing left to read, or cannot be read.
   std::string readLine();
-  /// Writes `prompt` and reads a password: on a terminal, in the program's mode (no echo, each key
-  /// as typed), by the line editor's password rules (LineEditor::readPassword: nothing drawn, no
-  /// length limit); otherwise one trimmed line. Returns false and sets `*error` when the terminal
-  /// cannot be set up or read. Throws InputEnded at the end of input or when the terminal has
-  /// gone.
+  /// Writes `prompt` and reads a password: at a terminal by the line editor's password rules,
+  /// otherwise one trimmed line. Returns false with `*error` when the terminal cannot be set up or
+  /// read; throws InputEnded at the end of input or when the terminal has gone.
   bool readPassword(std::string_view prompt, std::string* password, std::string* error);
 
   /// At a terminal, puts it in the program's mode (no echo, each key as typed) until

@@ -23,9 +23,6 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // A control string (a terminal's report, a title) longer than this is cut into pieces, each
 // swallowed, rather than held until its end comes.
 constexpr size_t kControlStringLimit = 4096;
-// An Esc with nothing after it for this long was pressed on its own: terminals send the bytes
-// of one sequence together.
-constexpr int kLoneEscapeMilliseconds = 50;
 // How long the terminal has to say where its cursor is; a reply later than this is swallowed as
 // a sequence.
 constexpr auto kCursorReportWait = std::chrono::milliseconds(200);
@@ -176,6 +173,36 @@ bool terminalKey(unsigned char byte, const TerminalKeys& keys, KeyAction* action
   return byte == keys.erase || byte == keys.kill || byte == keys.wordErase;
 }
 
+// What an ASCII byte other than ESC and the terminal's own characters does.
+KeyAction asciiAction(unsigned char byte) {
+  switch (byte) {
+    case '\r':
+    case '\n':
+      return KeyAction::kEnter;
+    case 0x7F:
+    case '\b':
+      return KeyAction::kBackspace;
+    case 0x01:
+      return KeyAction::kHome;
+    case 0x02:
+      return KeyAction::kLeft;
+    case 0x04:
+      return KeyAction::kEndOfFile;
+    case 0x05:
+      return KeyAction::kEnd;
+    case 0x06:
+      return KeyAction::kRight;
+    case 0x0B:
+      return KeyAction::kKillToEnd;
+    case 0x15:
+      return KeyAction::kKillToStart;
+    case 0x17:
+      return KeyAction::kKillWord;
+    default:
+      return byte < 0x20 ? KeyAction::kIgnore : KeyAction::kInsert;
+  }
+}
+
 }  // namespace
 
 bool parseKey(std::string_view bytes, Key* key, const TerminalKeys& keys) {
@@ -193,198 +220,145 @@ bool parseKey(std::string_view bytes, Key* key, const TerminalKeys& keys) {
     *key = {c1 ? KeyAction::kIgnore : KeyAction::kInsert, c.width};
     return true;
   }
-  KeyAction action;
-  switch (byte) {
-    case '\r':
-    case '\n':
-      action = KeyAction::kEnter;
-      break;
-    case 0x7F:
-    case '\b':
-      action = KeyAction::kBackspace;
-      break;
-    case 0x01:
-      action = KeyAction::kHome;
-      break;
-    case 0x02:
-      action = KeyAction::kLeft;
-      break;
-    case 0x04:
-      action = KeyAction::kEndOfFile;
-      break;
-    case 0x05:
-      action = KeyAction::kEnd;
-      break;
-    case 0x06:
-      action = KeyAction::kRight;
-      break;
-    case 0x0B:
-      action = KeyAction::kKillToEnd;
-      break;
-    case 0x15:
-      action = KeyAction::kKillToStart;
-      break;
-    case 0x17:
-      action = KeyAction::kKillWord;
-      break;
-    default:
-      action = byte < 0x20 ? KeyAction::kIgnore : KeyAction::kInsert;
-  }
-  *key = {action, 1};
+  *key = {asciiAction(byte), 1};
   return true;
 }
 
-LineEditor::LineEditor(Terminal& terminal) : terminal_(terminal) {}
+LineEdit::LineEdit() = default;
 
-bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* line) {
-  return read(prompt, hidden ? Kind::kHidden : Kind::kShown, line);
-}
-
-bool LineEditor::readPassword(std::string_view prompt, std::string* password) {
-  return read(prompt, Kind::kPassword, password);
-}
-
-bool LineEditor::read(std::string_view prompt, Kind kind, std::string* line) {
-  if (gone_) return false;
-  start(prompt, kind);
-  for (;;) {
-    Outcome outcome = feedKeys();
-    if (outcome != Outcome::kMore) return finish(outcome, line);
-    refresh();
-    // The wait for a cursor report may have read keys typed meanwhile.
-    Key key;
-    if (!parseKey(std::string_view(keys_).substr(keysUsed_), &key, keysOfTerminal_) &&
-        !readMore()) {
-      terminal_.lineOpen(false);
-      terminal_.pace(false);
-      return false;
-    }
-  }
-}
-
-void LineEditor::start(std::string_view prompt, Kind kind) {
-  // A stop or a resize before this read changes nothing the read has drawn.
-  terminal_.takeEvents();
-  keysOfTerminal_ = terminal_.keys();
+LineEdit::~LineEdit() {
+  posix::wipe(keys_);
   posix::wipe(read_.line);
   posix::wipe(read_.draft);
-  read_ = Read{.prompt = terminal_.showsOutput() ? std::string(prompt) : std::string(),
+  posix::wipe(read_.shown);
+  for (std::string& answer : history_) posix::wipe(answer);
+}
+
+void LineEdit::start(std::string_view prompt, EditKind kind, EditScreen screen) {
+  screen_ = std::move(screen);
+  posix::wipe(read_.line);
+  posix::wipe(read_.draft);
+  read_ = Read{.prompt = std::string(prompt),
                .kind = kind,
-               .hidden = kind != Kind::kShown,
+               .hidden = kind != EditKind::kShown,
                .recalled = history_.size()};
-  terminal_.pace(read_.hidden);
-  terminal_.lineOpen(true);
   measure();
   read_.screenPlace = read_.promptEnd;
   read_.pending = read_.promptEnd.column == 0 && read_.promptEnd.row > 0;
   noteLowest();
 }
 
-LineEditor::Outcome LineEditor::feedKeys() {
+EditStep LineEdit::feed(std::string_view bytes) {
+  if (keysUsed_ == keys_.size() || keysUsed_ >= kChunk) {
+    dropWiped(keys_, keysUsed_);
+    keysUsed_ = 0;
+  }
+  reserveWiped(keys_, keys_.size() + bytes.size());
+  keys_.append(bytes);
+  return step(false);
+}
+
+EditStep LineEdit::escapeTimedOut() { return step(true); }
+
+EditStep LineEdit::step(bool loneEscape) {
+  EditStep result;
+  if (read_.state == EditState::kMore) read_.state = applyKeys(loneEscape, &result.signal);
+  result.state = read_.state;
+  // A signal comes before anything of its run is drawn, as the kernel's would.
+  if (result.signal == 0) {
+    if (read_.state == EditState::kMore) {
+      refresh();
+    } else {
+      conclude();
+    }
+  }
+  std::string_view rest = std::string_view(keys_).substr(keysUsed_);
+  Key key;
+  result.escapeHeld = read_.state == EditState::kMore && !rest.empty() && rest[0] == kEsc &&
+                      !parseKey(rest, &key, screen_.keys);
+  result.draw = std::move(draw_);
+  draw_.clear();
+  return result;
+}
+
+bool LineEdit::holdsKey() const {
+  Key key;
+  return parseKey(std::string_view(keys_).substr(keysUsed_), &key, screen_.keys);
+}
+
+EditState LineEdit::applyKeys(bool loneEscape, int* signal) {
   // Everything already typed is applied before the screen is drawn once: a paste is not redrawn
   // key by key. A run of text goes into the line in one insertion.
   size_t run = keysUsed_;
-  Outcome outcome = Outcome::kMore;
-  while (outcome == Outcome::kMore) {
+  EditState state = EditState::kMore;
+  while (state == EditState::kMore && *signal == 0) {
     std::string_view rest = std::string_view(keys_).substr(keysUsed_);
     Key key;
-    if (!parseKey(rest, &key, keysOfTerminal_)) {
-      if (rest.empty() || rest[0] != kEsc || terminal_.inputWithin(kLoneEscapeMilliseconds)) {
-        break;
-      }
+    if (!parseKey(rest, &key, screen_.keys)) {
+      if (rest.empty() || rest[0] != kEsc || !loneEscape) break;
       key = {KeyAction::kIgnore, 1};
     }
+    loneEscape = false;
     if (key.action != KeyAction::kInsert) {
       insert(std::string_view(keys_).substr(run, keysUsed_ - run));
-      outcome = apply(key.action);
+      if (key.action == KeyAction::kInterrupt || key.action == KeyAction::kQuit) {
+        *signal = key.action == KeyAction::kInterrupt ? SIGINT : SIGQUIT;
+      } else {
+        state = apply(key.action);
+      }
       run = keysUsed_ + key.length;
     }
     keysUsed_ += key.length;
   }
   insert(std::string_view(keys_).substr(run, keysUsed_ - run));
-  return outcome;
+  return state;
 }
 
-bool LineEditor::finish(Outcome outcome, std::string* line) {
-  if (outcome == Outcome::kEnter) read_.cursor = read_.line.size();
+void LineEdit::conclude() {
+  if (read_.state == EditState::kEnter) read_.cursor = read_.line.size();
   refresh();
   // Ctrl-D that leaves an answer to its default ends the line on the screen as Enter does, so
   // that what follows is spaced the same. The password's caller ends its line.
-  if (read_.kind != Kind::kPassword) terminal_.echo("\n");
-  terminal_.lineOpen(false);
-  terminal_.pace(false);
-  if (outcome != Outcome::kEnter) return false;
+  if (read_.kind != EditKind::kPassword) draw_.append("\n");
+}
+
+bool LineEdit::finish(std::string* line) {
+  if (read_.state != EditState::kEnter) return false;
   if (!read_.hidden && !read_.line.empty() && (history_.empty() || history_.back() != read_.line)) {
     history_.push_back(read_.line);
-    if (history_.size() > kHistoryLimit) history_.erase(history_.begin());
+    if (history_.size() > kHistoryLimit) {
+      posix::wipe(history_.front());
+      history_.erase(history_.begin());
+    }
   }
   *line = std::move(read_.line);
   read_.line.clear();
+  read_.state = EditState::kMore;
   return true;
 }
 
-TerminalRead LineEditor::readKeys(std::string* error) {
-  // Room for a whole read before it comes, so the keys of a secret are never copied and left.
-  size_t old = keys_.size();
-  reserveWiped(keys_, old + kChunk);
-  keys_.resize(old + kChunk);
-  size_t count = 0;
-  TerminalRead result = terminal_.read(keys_.data() + old, kChunk, &count, error);
-  keys_.resize(old + (result == TerminalRead::kBytes ? count : 0));
-  return result;
+EditStep LineEdit::continued(int width, int height) {
+  screen_.width = width;
+  screen_.height = height;
+  measure();
+  redrawAll();
+  return step(false);
 }
 
-bool LineEditor::readMore() {
-  if (keysUsed_ == keys_.size() || keysUsed_ >= kChunk) {
-    dropWiped(keys_, keysUsed_);
-    keysUsed_ = 0;
-  }
-  std::string error;
-  TerminalRead result;
-  if (deferred_) {
-    deferred_ = false;
-    result = deferredResult_;
-    error = std::move(deferredError_);
-  } else {
-    result = readKeys(&error);
-  }
-  switch (result) {
-    case TerminalRead::kBytes:
-      return true;
-    case TerminalRead::kNothing:
-      gone_ = true;
-      return false;
-    case TerminalRead::kFailed:
-      throw InputEnded{error};
-    case TerminalRead::kInterrupted:
-      interrupted();
-      return true;
-  }
-  return true;
-}
-
-void LineEditor::interrupted() {
-  TerminalEvents events = terminal_.takeEvents();
-  if (events.continued) {
-    measure();
-    redrawAll();
-  } else if (events.resized) {
-    resized();
-  }
-}
-
-void LineEditor::resized() {
+EditStep LineEdit::resized(int width, int height) {
   // Where the cursor was, and where it is now if the terminal reflowed the wrapped rows.
   Place before = read_.screenPlace;
   if (read_.pending) before = {before.row - 1, read_.width - 1};
+  screen_.width = width;
+  screen_.height = height;
   measure();
   Place after = placeOf(read_.shown, read_.screenAt);
-  if (read_.hidden || !terminal_.movesCursor() || !terminal_.showsOutput()) {
+  if (read_.hidden || !screen_.movesCursor || !screen_.showsOutput) {
     // Nothing drawn to put right, or nothing the editor may draw over: the new width counts
     // from here on.
     read_.screenPlace = after;
     read_.pending = false;
-    return;
+    return step(false);
   }
   if (after.column == 0 && after.row > 0 && read_.screenAt == read_.shown.size()) {
     after = {after.row - 1, read_.width - 1};
@@ -407,40 +381,45 @@ void LineEditor::resized() {
     }
   }
   redraw(known, top);
+  return step(false);
 }
 
-void LineEditor::insert(std::string_view text) {
+void LineEdit::insert(std::string_view text) {
   reserveWiped(read_.line, read_.line.size() + text.size());
   read_.line.insert(read_.cursor, text);
   read_.cursor += text.size();
 }
 
-LineEditor::Outcome LineEditor::apply(KeyAction action) {
-  std::string& line = read_.line;
-  size_t& cursor = read_.cursor;
-  if (action == KeyAction::kInterrupt || action == KeyAction::kQuit) {
-    // Does not come back unless the signal is ignored.
-    terminal_.signalKey(action == KeyAction::kInterrupt ? SIGINT : SIGQUIT);
-    return Outcome::kMore;
+EditState LineEdit::apply(KeyAction action) {
+  if (!allowed(action)) return EditState::kMore;
+  if (action == KeyAction::kEnter) return EditState::kEnter;
+  if (action == KeyAction::kEndOfFile && read_.line.empty()) return EditState::kEndOfFile;
+  if (action == KeyAction::kUp || action == KeyAction::kDown) {
+    recall(action);
+  } else {
+    edit(action);
   }
-  if (read_.kind == Kind::kPassword &&
-      !(action == KeyAction::kEnter || action == KeyAction::kBackspace ||
-        action == KeyAction::kKillToStart || action == KeyAction::kKillWord)) {
+  return EditState::kMore;
+}
+
+bool LineEdit::allowed(KeyAction action) const {
+  if (read_.kind == EditKind::kPassword) {
     // Nothing shows where a cursor would be: the password is only ever added to and erased from
     // its end. The end-of-file key does not end it.
-    return Outcome::kMore;
+    return action == KeyAction::kEnter || action == KeyAction::kBackspace ||
+           action == KeyAction::kKillToStart || action == KeyAction::kKillWord;
   }
-  if (!terminal_.movesCursor() && action != KeyAction::kEnter && action != KeyAction::kBackspace &&
-      action != KeyAction::kKillToStart && !(action == KeyAction::kEndOfFile && line.empty())) {
-    // Without cursor codes only the end of the line can change on the screen.
-    return Outcome::kMore;
-  }
+  // Without cursor codes only the end of the line can change on the screen.
+  return screen_.movesCursor || action == KeyAction::kEnter || action == KeyAction::kBackspace ||
+         action == KeyAction::kKillToStart ||
+         (action == KeyAction::kEndOfFile && read_.line.empty());
+}
+
+void LineEdit::edit(KeyAction action) {
+  std::string& line = read_.line;
+  size_t& cursor = read_.cursor;
   switch (action) {
-    case KeyAction::kEnter:
-      return Outcome::kEnter;
     case KeyAction::kEndOfFile:
-      if (line.empty()) return Outcome::kEndOfFile;
-      [[fallthrough]];
     case KeyAction::kDelete:
       if (cursor < line.size()) line.erase(cursor, next(cursor) - cursor);
       break;
@@ -482,36 +461,33 @@ LineEditor::Outcome LineEditor::apply(KeyAction action) {
     case KeyAction::kWordRight:
       cursor = wordEnd(cursor);
       break;
-    case KeyAction::kUp:
-      if (!read_.hidden && read_.recalled > 0) {
-        if (read_.recalled == history_.size()) read_.draft = line;
-        line = history_[--read_.recalled];
-        cursor = line.size();
-      }
-      break;
-    case KeyAction::kDown:
-      if (!read_.hidden && read_.recalled < history_.size()) {
-        ++read_.recalled;
-        line = read_.recalled == history_.size() ? read_.draft : history_[read_.recalled];
-        cursor = line.size();
-      }
-      break;
-    case KeyAction::kInsert:
-    case KeyAction::kIgnore:
-    case KeyAction::kInterrupt:
-    case KeyAction::kQuit:
+    default:
       break;
   }
-  return Outcome::kMore;
 }
 
-size_t LineEditor::next(size_t at) const {
+void LineEdit::recall(KeyAction action) {
+  if (read_.hidden) return;
+  std::string& line = read_.line;
+  if (action == KeyAction::kUp && read_.recalled > 0) {
+    if (read_.recalled == history_.size()) read_.draft = line;
+    line = history_[--read_.recalled];
+  } else if (action == KeyAction::kDown && read_.recalled < history_.size()) {
+    ++read_.recalled;
+    line = read_.recalled == history_.size() ? read_.draft : history_[read_.recalled];
+  } else {
+    return;
+  }
+  read_.cursor = line.size();
+}
+
+size_t LineEdit::next(size_t at) const {
   return at + graphemeLength(std::string_view(read_.line).substr(at));
 }
 
-size_t LineEditor::previous(size_t at) const { return previousGrapheme(read_.line, at); }
+size_t LineEdit::previous(size_t at) const { return previousGrapheme(read_.line, at); }
 
-size_t LineEditor::wordStart(size_t at) const {
+size_t LineEdit::wordStart(size_t at) const {
   const std::string& line = read_.line;
   const auto blankBefore = [&](size_t place) {
     return isWhiteSpace(decodeUtf8(std::string_view(line).substr(previous(place))).code);
@@ -521,7 +497,7 @@ size_t LineEditor::wordStart(size_t at) const {
   return at;
 }
 
-size_t LineEditor::wordEnd(size_t at) const {
+size_t LineEdit::wordEnd(size_t at) const {
   const std::string& line = read_.line;
   const auto blankAt = [&](size_t place) {
     return isWhiteSpace(decodeUtf8(std::string_view(line).substr(place)).code);
@@ -531,16 +507,14 @@ size_t LineEditor::wordEnd(size_t at) const {
   return at;
 }
 
-void LineEditor::measure() {
-  int columns = terminal_.columns();
-  int rows = terminal_.rows();
-  read_.width = columns > 0 ? columns : 80;
-  read_.height = rows > 0 ? rows : 24;
+void LineEdit::measure() {
+  read_.width = screen_.width > 0 ? screen_.width : 80;
+  read_.height = screen_.height > 0 ? screen_.height : 24;
   read_.promptEnd = Place{.column = std::min(read_.startColumn, read_.width - 1)};
   advance(&read_.promptEnd, read_.prompt);
 }
 
-void LineEditor::advance(Place* place, std::string_view text) const {
+void LineEdit::advance(Place* place, std::string_view text) const {
   const int width = read_.width;
   while (!text.empty()) {
     if (text.size() > 1 && text[0] == kEsc && text[1] == '[') {
@@ -566,13 +540,13 @@ void LineEditor::advance(Place* place, std::string_view text) const {
   }
 }
 
-LineEditor::Place LineEditor::placeOf(std::string_view text, size_t index) const {
+LineEdit::Place LineEdit::placeOf(std::string_view text, size_t index) const {
   Place place = read_.promptEnd;
   advance(&place, text.substr(0, index));
   return place;
 }
 
-void LineEditor::advanceScreen(std::string_view written) {
+void LineEdit::advanceScreen(std::string_view written) {
   Place before = read_.screenPlace;
   advance(&read_.screenPlace, written);
   if (read_.screenPlace.row != before.row || read_.screenPlace.column != before.column) {
@@ -581,19 +555,19 @@ void LineEditor::advanceScreen(std::string_view written) {
   noteLowest();
 }
 
-void LineEditor::noteLowest() {
+void LineEdit::noteLowest() {
   int row = read_.screenPlace.row - (read_.pending ? 1 : 0);
   read_.lowest = std::max(read_.lowest, row);
 }
 
-int LineEditor::firstVisibleRow() const {
+int LineEdit::firstVisibleRow() const {
   // The lowest row reached is at most the screen's last; with the prompt's row known, nothing
   // above it was ever drawn off the screen.
   int first = read_.lowest - read_.height + 1;
   return read_.topKnown ? std::max(first, -read_.top) : first;
 }
 
-void LineEditor::moveTo(Place to, std::string* out) {
+void LineEdit::moveTo(Place to, std::string* out) {
   Place from = read_.screenPlace;
   if (from.row == to.row && from.column == to.column) return;
   if (read_.pending) {
@@ -621,74 +595,80 @@ void LineEditor::moveTo(Place to, std::string* out) {
   noteLowest();
 }
 
-void LineEditor::refresh() {
+void LineEdit::refresh() {
   if (read_.hidden) return;
-  if (!terminal_.movesCursor()) return refreshWithoutCursorCodes();
+  if (!screen_.movesCursor) return refreshWithoutCursorCodes();
+  const std::string& line = read_.line;
+  std::string& shown = read_.shown;
+  bool extends = line.compare(0, shown.size(), shown) == 0;
+  if (!extends || read_.screenAt != shown.size() || read_.cursor != line.size()) {
+    return refreshChange();
+  }
+  // Typing at the end of the line: just the characters, as the kernel's echo would write them.
+  std::string_view added = std::string_view(line).substr(shown.size());
+  if (added.empty()) return;
+  appendShown(&draw_, added);
+  // What is added may complete the cluster shown last (a mark, a joined emoji, the second half
+  // of a flag): the place is taken from the whole line.
+  Place before = read_.screenPlace;
+  read_.screenPlace = placeOf(line, line.size());
+  if (read_.screenPlace.row != before.row || read_.screenPlace.column != before.column) {
+    read_.pending = read_.screenPlace.column == 0;
+  }
+  noteLowest();
+  shown = line;
+  read_.screenAt = read_.cursor;
+}
+
+void LineEdit::refreshChange() {
+  if (!read_.located && !screen_.showsOutput) locate();
   const std::string& line = read_.line;
   std::string& shown = read_.shown;
   std::string out;
-  bool extends = line.compare(0, shown.size(), shown) == 0;
-  if (extends && read_.screenAt == shown.size() && read_.cursor == line.size()) {
-    // Typing at the end of the line: just the characters, as the kernel's echo would write them.
-    std::string_view added = std::string_view(line).substr(shown.size());
-    if (added.empty()) return;
-    appendShown(&out, added);
-    // What is added may complete the cluster shown last (a mark, a joined emoji, the second
-    // half of a flag): the place is taken from the whole line.
-    Place before = read_.screenPlace;
-    read_.screenPlace = placeOf(line, line.size());
-    if (read_.screenPlace.row != before.row || read_.screenPlace.column != before.column) {
-      read_.pending = read_.screenPlace.column == 0;
-    }
-    noteLowest();
-  } else {
-    if (!read_.located && !terminal_.showsOutput()) locate();
-    size_t common =
-        std::mismatch(shown.begin(), shown.end(), line.begin(), line.end()).first - shown.begin();
-    // Redrawn from the start of the cluster the change falls in: a mark added to a letter
-    // changes how the letter is drawn.
-    size_t start = 0;
-    while (start < common) {
-      size_t after = next(start);
-      if (after > common) break;
-      start = after;
-    }
-    Place from = placeOf(line, start);
-    Place to = placeOf(line, read_.cursor);
-    bool reachable = !terminal_.showsOutput() || to.row >= firstVisibleRow();
-    if (line == shown && reachable) {
-      // Only the cursor moves.
-      moveTo(to, &out);
-      read_.screenAt = read_.cursor;
-      return terminal_.echo(out);
-    }
-    // A change above the rows still on the screen cannot be reached by moving the cursor up:
-    // the whole is drawn afresh. (Where the prompt is not the editor's, nothing it drew is.)
-    int deepest = std::max(read_.lowest, placeOf(line, line.size()).row);
-    int firstVisible = std::max(firstVisibleRow(), deepest - read_.height + 1);
-    if (terminal_.showsOutput() && std::min(from.row, to.row) < firstVisible) {
-      return redraw(false, 0);
-    }
-    moveTo(from, &out);
-    std::string_view rest = std::string_view(line).substr(start);
-    appendShown(&out, rest);
-    advanceScreen(rest);
-    if (!extends) {
-      // What was shown beyond the new line goes; at the margin, first onto the next row.
-      if (read_.pending) {
-        out.append("\r\n");
-        read_.pending = false;
-      }
-      out.append("\x1b[J");
-    }
-    moveTo(to, &out);
+  size_t common =
+      std::mismatch(shown.begin(), shown.end(), line.begin(), line.end()).first - shown.begin();
+  // Redrawn from the start of the cluster the change falls in: a mark added to a letter changes
+  // how the letter is drawn.
+  size_t start = 0;
+  while (start < common) {
+    size_t after = next(start);
+    if (after > common) break;
+    start = after;
   }
+  Place from = placeOf(line, start);
+  Place to = placeOf(line, read_.cursor);
+  bool reachable = !screen_.showsOutput || to.row >= firstVisibleRow();
+  if (line == shown && reachable) {
+    // Only the cursor moves.
+    moveTo(to, &out);
+    read_.screenAt = read_.cursor;
+    draw_.append(out);
+    return;
+  }
+  // A change above the rows still on the screen cannot be reached by moving the cursor up: the
+  // whole is drawn afresh. (Where the prompt is not the editor's, nothing it drew is.)
+  int deepest = std::max(read_.lowest, placeOf(line, line.size()).row);
+  int firstVisible = std::max(firstVisibleRow(), deepest - read_.height + 1);
+  if (screen_.showsOutput && std::min(from.row, to.row) < firstVisible) return redraw(false, 0);
+  moveTo(from, &out);
+  std::string_view rest = std::string_view(line).substr(start);
+  appendShown(&out, rest);
+  advanceScreen(rest);
+  if (line.compare(0, shown.size(), shown) != 0) {
+    // What was shown beyond the new line goes; at the margin, first onto the next row.
+    if (read_.pending) {
+      out.append("\r\n");
+      read_.pending = false;
+    }
+    out.append("\x1b[J");
+  }
+  moveTo(to, &out);
   shown = line;
   read_.screenAt = read_.cursor;
-  terminal_.echo(out);
+  draw_.append(out);
 }
 
-void LineEditor::redraw(bool topKnown, int top) {
+void LineEdit::redraw(bool topKnown, int top) {
   const std::string& line = read_.line;
   Place end = placeOf(line, line.size());
   Place cursor = placeOf(line, read_.cursor);
@@ -708,38 +688,13 @@ void LineEditor::redraw(bool topKnown, int top) {
     top = -first;
   }
   out.append("\x1b[J");
-  // The prompt and the line, glyph by glyph, as advance() places them; colour sequences always.
-  Place place{.column = std::min(read_.startColumn, read_.width - 1)};
-  bool placed = false;
+  Rows rows{.first = first,
+            .last = last,
+            .place = {.column = std::min(read_.startColumn, read_.width - 1)},
+            .out = std::move(out)};
   size_t shownBytes = 0;
-  const auto draw = [&](std::string_view text, bool ofLine) {
-    size_t offset = 0;
-    while (offset < text.size()) {
-      std::string_view rest = text.substr(offset);
-      if (rest.size() > 1 && rest[0] == kEsc && rest[1] == '[') {
-        size_t length = 2;
-        while (length < rest.size() && (rest[length] < 0x40 || rest[length] > 0x7E)) ++length;
-        length = std::min(length + 1, rest.size());
-        out.append(rest.substr(0, length));
-        offset += length;
-        continue;
-      }
-      Glyph g = glyphAt(rest);
-      Place at = place;
-      if (g.columns > 0 && at.column + g.columns > read_.width) at = {at.row + 1, 0};
-      if (at.row > last) return false;
-      if (at.row >= first) {
-        if (!placed && at.column > 0) appendMove(&out, at.column, 'C');
-        placed = true;
-        out.append(g.shown);
-        if (ofLine) shownBytes = offset + g.length;
-      }
-      advance(&place, rest.substr(0, g.length));
-      offset += g.length;
-    }
-    return true;
-  };
-  if (draw(read_.prompt, false)) draw(line, true);
+  if (drawRows(read_.prompt, &rows, nullptr)) drawRows(line, &rows, &shownBytes);
+  out = std::move(rows.out);
   read_.shown = line.substr(0, shownBytes);
   read_.screenAt = shownBytes;
   read_.screenPlace = placeOf(read_.shown, shownBytes);
@@ -751,10 +706,10 @@ void LineEditor::redraw(bool topKnown, int top) {
   noteLowest();
   moveTo(cursor, &out);
   read_.screenAt = read_.cursor;
-  terminal_.echo(out);
+  draw_.append(out);
 }
 
-void LineEditor::refreshWithoutCursorCodes() {
+void LineEdit::refreshWithoutCursorCodes() {
   // Only the end of the line changes here (the editing keys that would move the cursor are
   // ignored): erase back to the cluster where the line and the screen part, then write the rest.
   const std::string& line = read_.line;
@@ -774,40 +729,17 @@ void LineEditor::refreshWithoutCursorCodes() {
   appendShown(&out, std::string_view(line).substr(keep));
   shown = line;
   read_.screenAt = read_.cursor;
-  terminal_.echo(out);
+  draw_.append(out);
 }
 
-bool LineEditor::cursorReport(int* row, int* column) {
-  terminal_.echo("\x1b[6n");
-  const auto deadline = std::chrono::steady_clock::now() + kCursorReportWait;
-  for (;;) {
-    // The report: ESC [ row ; column R, after whatever was typed before it.
-    for (size_t at = keys_.find(kEsc, keysUsed_); at != std::string::npos;
-         at = keys_.find(kEsc, at + 1)) {
-      size_t semicolon = keys_.find_first_not_of("0123456789", at + 2);
-      if (keys_.compare(at, 2, "\x1b[") != 0 || semicolon == at + 2 ||
-          semicolon == std::string::npos || keys_[semicolon] != ';') {
-        continue;
-      }
-      size_t end = keys_.find_first_not_of("0123456789", semicolon + 1);
-      if (end == semicolon + 1 || end == std::string::npos || keys_[end] != 'R') continue;
-      *row = std::atoi(keys_.c_str() + at + 2) - 1;
-      *column = std::atoi(keys_.c_str() + semicolon + 1) - 1;
-      keys_.erase(at, end + 1 - at);
-      return true;
-    }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !terminal_.inputWithin(static_cast<int>(left.count()))) return false;
-    deferredResult_ = readKeys(&deferredError_);
-    if (deferredResult_ != TerminalRead::kBytes) {
-      deferred_ = true;
-      return false;
-    }
-  }
+bool LineEdit::cursorReport(int* row, int* column) {
+  if (!screen_.cursorQuery) return false;
+  std::string before = std::move(draw_);
+  draw_.clear();
+  return screen_.cursorQuery(before, row, column);
 }
 
-void LineEditor::locate() {
+void LineEdit::locate() {
   read_.located = true;
   int row = 0, column = 0;
   if (!cursorReport(&row, &column)) return;
@@ -826,10 +758,39 @@ void LineEditor::locate() {
   }
 }
 
-void LineEditor::redrawAll() {
-  std::string out = terminal_.movesCursor() ? "\r\x1b[J" : "\r";
+bool LineEdit::drawRows(std::string_view text, Rows* rows, size_t* drawn) const {
+  // Glyph by glyph, as advance() places them; colour sequences always.
+  size_t offset = 0;
+  while (offset < text.size()) {
+    std::string_view rest = text.substr(offset);
+    if (rest.size() > 1 && rest[0] == kEsc && rest[1] == '[') {
+      size_t length = 2;
+      while (length < rest.size() && (rest[length] < 0x40 || rest[length] > 0x7E)) ++length;
+      length = std::min(length + 1, rest.size());
+      rows->out.append(rest.substr(0, length));
+      offset += length;
+      continue;
+    }
+    Glyph g = glyphAt(rest);
+    Place at = rows->place;
+    if (g.columns > 0 && at.column + g.columns > read_.width) at = {at.row + 1, 0};
+    if (at.row > rows->last) return false;
+    if (at.row >= rows->first) {
+      if (!rows->placed && at.column > 0) appendMove(&rows->out, at.column, 'C');
+      rows->placed = true;
+      rows->out.append(g.shown);
+      if (drawn != nullptr) *drawn = offset + g.length;
+    }
+    advance(&rows->place, rest.substr(0, g.length));
+    offset += g.length;
+  }
+  return true;
+}
+
+void LineEdit::redrawAll() {
+  std::string out = screen_.movesCursor ? "\r\x1b[J" : "\r";
   out.append(read_.prompt);
-  terminal_.echo(out);
+  draw_.append(out);
   read_.shown.clear();
   read_.screenAt = 0;
   read_.screenPlace = read_.promptEnd;
@@ -838,4 +799,142 @@ void LineEditor::redrawAll() {
   read_.topKnown = false;
   read_.lowest = read_.screenPlace.row - (read_.pending ? 1 : 0);
   refresh();
+}
+
+LineEditor::LineEditor(Terminal& terminal) : terminal_(terminal) {}
+
+bool LineEditor::readLine(std::string_view prompt, bool hidden, std::string* line) {
+  return read(prompt, hidden ? EditKind::kHidden : EditKind::kShown, line);
+}
+
+bool LineEditor::readPassword(std::string_view prompt, std::string* password) {
+  return read(prompt, EditKind::kPassword, password);
+}
+
+EditScreen LineEditor::screen() {
+  return {.width = terminal_.columns(),
+          .height = terminal_.rows(),
+          .movesCursor = terminal_.movesCursor(),
+          .showsOutput = terminal_.showsOutput(),
+          .keys = terminal_.keys(),
+          .cursorQuery = [this](std::string_view before, int* row, int* column) {
+            return cursorReport(before, row, column);
+          }};
+}
+
+bool LineEditor::read(std::string_view prompt, EditKind kind, std::string* line) {
+  if (gone_) return false;
+  // A stop or a resize before this read changes nothing the read has drawn.
+  terminal_.takeEvents();
+  edit_.start(terminal_.showsOutput() ? prompt : std::string_view(), kind, screen());
+  terminal_.pace(kind != EditKind::kShown);
+  terminal_.lineOpen(true);
+  // Keys typed beyond the last answer's Enter come first.
+  EditStep step = edit_.feed({});
+  for (;;) {
+    terminal_.echo(step.draw);
+    if (step.signal != 0) {
+      // Does not come back unless the signal is ignored.
+      terminal_.signalKey(step.signal);
+      step = edit_.feed({});
+    } else if (step.state != EditState::kMore) {
+      break;
+    } else if (!typed_.empty()) {
+      // The wait for a cursor report read keys typed meanwhile.
+      step = feedTyped();
+    } else if (step.escapeHeld && !terminal_.inputWithin(kLoneEscapeMilliseconds)) {
+      step = edit_.escapeTimedOut();
+    } else if (!readStep(&step)) {
+      terminal_.lineOpen(false);
+      terminal_.pace(false);
+      return false;
+    }
+  }
+  terminal_.lineOpen(false);
+  terminal_.pace(false);
+  return edit_.finish(line);
+}
+
+bool LineEditor::readStep(EditStep* step) {
+  std::string error;
+  TerminalRead result;
+  if (deferred_) {
+    deferred_ = false;
+    result = deferredResult_;
+    error = std::move(deferredError_);
+  } else {
+    result = readKeys(&error);
+  }
+  switch (result) {
+    case TerminalRead::kBytes:
+      *step = feedTyped();
+      return true;
+    case TerminalRead::kNothing:
+      gone_ = true;
+      return false;
+    case TerminalRead::kFailed:
+      throw InputEnded{error};
+    case TerminalRead::kInterrupted:
+      break;
+  }
+  TerminalEvents events = terminal_.takeEvents();
+  if (events.continued) {
+    *step = edit_.continued(terminal_.columns(), terminal_.rows());
+  } else if (events.resized) {
+    *step = edit_.resized(terminal_.columns(), terminal_.rows());
+  } else {
+    *step = edit_.feed({});
+  }
+  return true;
+}
+
+EditStep LineEditor::feedTyped() {
+  // The feed may ask for a cursor report, whose wait reads more keys into typed_.
+  std::string fed = std::move(typed_);
+  typed_.clear();
+  EditStep step = edit_.feed(fed);
+  // A cursor report taken out of the keys left a copy of their tail beyond their end.
+  posix::wipe(fed.data(), fed.capacity());
+  posix::wipe(fed);
+  return step;
+}
+
+TerminalRead LineEditor::readKeys(std::string* error) {
+  // Room for a whole read before it comes, so the keys of a secret are never copied and left.
+  size_t old = typed_.size();
+  reserveWiped(typed_, old + kChunk);
+  typed_.resize(old + kChunk);
+  size_t count = 0;
+  TerminalRead result = terminal_.read(typed_.data() + old, kChunk, &count, error);
+  typed_.resize(old + (result == TerminalRead::kBytes ? count : 0));
+  return result;
+}
+
+bool LineEditor::cursorReport(std::string_view before, int* row, int* column) {
+  terminal_.echo(std::string(before) + "\x1b[6n");
+  const auto deadline = std::chrono::steady_clock::now() + kCursorReportWait;
+  for (;;) {
+    // The report: ESC [ row ; column R, after whatever was typed before it.
+    for (size_t at = typed_.find(kEsc); at != std::string::npos; at = typed_.find(kEsc, at + 1)) {
+      size_t semicolon = typed_.find_first_not_of("0123456789", at + 2);
+      if (typed_.compare(at, 2, "\x1b[") != 0 || semicolon == at + 2 ||
+          semicolon == std::string::npos || typed_[semicolon] != ';') {
+        continue;
+      }
+      size_t end = typed_.find_first_not_of("0123456789", semicolon + 1);
+      if (end == semicolon + 1 || end == std::string::npos || typed_[end] != 'R') continue;
+      *row = std::atoi(typed_.c_str() + at + 2) - 1;
+      *column = std::atoi(typed_.c_str() + semicolon + 1) - 1;
+      typed_.erase(at, end + 1 - at);
+      return true;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !terminal_.inputWithin(static_cast<int>(left.count()))) return false;
+    deferredResult_ = readKeys(&deferredError_);
+    if (deferredResult_ != TerminalRead::kBytes) {
+      deferred_ = true;
+      return false;
+    }
+  }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,47 +42,81 @@ struct Key {
   size_t length = 0;
 };
 
-/// Reads the key at the start of `bytes`. Returns false, leaving `*key` alone, when `bytes` is
-/// empty or holds only the beginning of a key (an escape sequence or a UTF-8 character that more
-/// bytes may complete). An ESC starts a sequence that is swallowed whole: CSI (ESC [, parameter
-/// and intermediate bytes, a final byte 0x40-0x7E), SS3 (ESC O and one byte), a control string
-/// (OSC, DCS, SOS, PM or APC: ESC ], P, X, ^ or _) up to BEL or ESC \ and at most 4096 bytes, or
-/// ESC and one character. A byte that cannot continue a CSI sequence, and a control character in
-/// a control string, end it and are read as keys of their own. The terminal's erase, kill and
-/// word-erase characters in `keys` erase as DEL, Ctrl-U and Ctrl-W do; where its signal characters
-/// are keys, the interrupt and quit characters are kInterrupt and kQuit and the suspend character
-/// is kIgnore. Control characters other than the editing keys and C1 controls are kIgnore.
+/// Reads the key at the start of `bytes`, with the terminal's own characters in `keys`. Returns
+/// false, leaving `*key` alone, when `bytes` is empty or holds only the beginning of a key. Escape
+/// sequences and control strings are one key each, swallowed whole unless they are editing keys.
 bool parseKey(std::string_view bytes, Key* key, const TerminalKeys& keys = TerminalKeys());
 
-/// Edits one line at a time at the terminal, drawing it there as the kernel's echo would: typing
-/// at the end of the line writes just the typed characters and Enter writes a line feed. The
-/// cursor moves and erases by grapheme cluster, what the eye takes for one character. Remembers
-/// the lines entered, for recall with Up and Down, for as long as it lives.
-class LineEditor {
- public:
-  /// Edits on `terminal`, which must outlive the editor and be in the program's mode while a line
-  /// is read.
-  explicit LineEditor(Terminal& terminal);
+/// An Esc with nothing after it for this long was pressed on its own: terminals send the bytes of
+/// one sequence together.
+inline constexpr int kLoneEscapeMilliseconds = 50;
 
-  /// Reads one line. `prompt` is the text already on the screen's line before the answer: the
-  /// editor starts after it and draws it again when the process is continued after a stop, when
-  /// the window changes size, and when an edit reaches rows scrolled off the screen. When standard
-  /// output is not the terminal, the editor asks the terminal where its cursor is before it draws
-  /// anything but typed text. With `hidden` nothing typed is drawn, the line is not remembered
-  /// and the terminal's reads are paced. Returns true and sets `*line` (without its line end) at
-  /// Enter. Returns false when Ctrl-D came on an empty line (the line is ended on the screen as
-  /// Enter ends it), or the terminal has hung up (then gone() is true). Throws InputEnded with the
-  /// error's text when the terminal cannot be read. Keys typed beyond Enter are kept for the next
-  /// call.
-  bool readLine(std::string_view prompt, bool hidden, std::string* line);
-  /// Reads a password after `prompt`, drawing nothing, not even the line end, with the terminal's
-  /// reads paced: Enter ends it; DEL, BS and the terminal's erase character take its last
-  /// grapheme cluster, its kill and word-erase characters (Ctrl-U, Ctrl-W) the whole or the last
-  /// word; the end-of-file key, cursor and function keys and control strings are ignored. Returns
-  /// true with `*password` at Enter, false when the terminal has hung up. Throws as readLine().
-  bool readPassword(std::string_view prompt, std::string* password);
-  /// True once a read found that the terminal had hung up.
-  bool gone() const { return gone_; }
+/// What an answer is: shown as typed, hidden (nothing typed drawn), or a password.
+enum class EditKind { kShown, kHidden, kPassword };
+
+/// Where an answer stands after the keys fed so far.
+enum class EditState {
+  kMore,       ///< not finished yet
+  kEnter,      ///< Enter ended it
+  kEndOfFile,  ///< the end-of-file key came on an empty line
+};
+
+/// What the editor asks of its caller after keys, a resize or a continue.
+struct EditStep {
+  /// Bytes to write on the terminal, before anything else is done.
+  std::string draw;
+  /// Whether the answer is finished; once it is, finish() hands it over.
+  EditState state = EditState::kMore;
+  /// SIGINT or SIGQUIT, for its key typed where the kernel sends no signal: to be raised before
+  /// more keys are fed; 0 for none.
+  int signal = 0;
+  /// An Esc waits at the end of the keys: when nothing follows it within
+  /// kLoneEscapeMilliseconds, call escapeTimedOut().
+  bool escapeHeld = false;
+};
+
+/// What the editor knows of the terminal it draws on.
+struct EditScreen {
+  /// The size in columns and rows; 0 or less where it cannot be told.
+  int width = 80;
+  int height = 24;
+  /// False on a terminal that takes no cursor movement or erase codes.
+  bool movesCursor = true;
+  /// False when the prompt went elsewhere (standard output is not this terminal).
+  bool showsOutput = true;
+  /// The terminal's editing and signal characters.
+  TerminalKeys keys;
+  /// Writes `before`, asks the terminal where its cursor is and sets the 0-based `*row` and
+  /// `*column`; false when it does not say. Empty: the place is never known.
+  std::function<bool(std::string_view before, int* row, int* column)> cursorQuery;
+};
+
+/// The editing of one answer at a time, a pure function of the keys fed to it: start an answer,
+/// feed it keys and draw what each step returns, finish it. Remembers the answers entered, for
+/// recall with Up and Down, and keys fed beyond an answer's Enter, for the next answer.
+class LineEdit {
+ public:
+  LineEdit();
+  /// Wipes every key and line it holds.
+  ~LineEdit();
+  LineEdit(const LineEdit&) = delete;
+  LineEdit& operator=(const LineEdit&) = delete;
+
+  /// Starts an answer after `prompt`, the text already on the screen's line, on `screen`.
+  void start(std::string_view prompt, EditKind kind, EditScreen screen);
+  /// Applies `bytes` after the keys held, up to the key that finishes the answer or raises a
+  /// signal; the rest is held for the next feed or answer.
+  EditStep feed(std::string_view bytes);
+  /// Takes a held Esc as a key of its own (it does nothing) and goes on with the keys after it.
+  EditStep escapeTimedOut();
+  /// The window is now `width` by `height`: the prompt and the answer are drawn again to fit.
+  EditStep resized(int width, int height);
+  /// The process was stopped and continued: the prompt and the answer are drawn again.
+  EditStep continued(int width, int height);
+  /// Ends the answer once a step finished it: true with `*line` at Enter, false at end-of-file.
+  bool finish(std::string* line);
+  /// True when keys are held that make up a whole key.
+  bool holdsKey() const;
 
  private:
   /// A place on the screen, counted from the start of the prompt's line. A character that ends
@@ -93,17 +128,14 @@ class LineEditor {
     int column = 0;
   };
 
-  /// What a read is for.
-  enum class Kind { kShown, kHidden, kPassword };
-
-  /// Everything one read starts afresh.
+  /// Everything one answer starts afresh.
   struct Read {
     std::string prompt;
     /// The column the prompt starts at: 0, or where the terminal said its cursor was when the
     /// prompt went elsewhere.
     int startColumn = 0;
     Place promptEnd;
-    Kind kind = Kind::kShown;
+    EditKind kind = EditKind::kShown;
     bool hidden = false;
     int width = 80;
     int height = 24;
@@ -126,31 +158,27 @@ class LineEditor {
     /// is scrolled off).
     bool topKnown = false;
     int top = 0;
+    /// How the keys fed so far left the answer.
+    EditState state = EditState::kMore;
   };
 
-  /// How a run of keys left the read.
-  enum class Outcome { kMore, kEnter, kEndOfFile };
-
-  /// Reads one answer of `kind`, as readLine() and readPassword() say.
-  bool read(std::string_view prompt, Kind kind, std::string* line);
-  /// Sets up a read of a line after `prompt`.
-  void start(std::string_view prompt, Kind kind);
-  /// Applies every complete key read so far, text in runs.
-  Outcome feedKeys();
-  /// Ends the line on the screen; at Enter hands it over in `*line` and remembers it.
-  bool finish(Outcome outcome, std::string* line);
-  /// Reads more keys; false when the terminal has hung up. Throws InputEnded when it fails.
-  bool readMore();
-  /// Reads into the keys whatever the terminal gives next; the read's result.
-  TerminalRead readKeys(std::string* error);
-  /// Follows a resize or a stop: the prompt and the line drawn again.
-  void interrupted();
-  /// After a resize: finds the prompt's row on the screen and draws it and the line again.
-  void resized();
+  /// Applies the held keys and returns the step they make.
+  EditStep step(bool loneEscape);
+  /// Applies every complete key held, text in runs; a held Esc is a key when `loneEscape`.
+  /// Stops after a key that raises a signal, setting `*signal`.
+  EditState applyKeys(bool loneEscape, int* signal);
+  /// Finishes the answer on the screen: the line drawn whole and, but for a password, ended.
+  void conclude();
   /// Inserts typed text at the cursor.
   void insert(std::string_view text);
-  /// Applies one key other than text; returns how it leaves the read.
-  Outcome apply(KeyAction action);
+  /// Applies one key other than text; returns how it leaves the answer.
+  EditState apply(KeyAction action);
+  /// Whether `action` does anything in this answer (a password, a terminal without cursor codes).
+  bool allowed(KeyAction action) const;
+  /// Moves the cursor or erases by `action`, an editing key.
+  void edit(KeyAction action);
+  /// Up or Down: the earlier or later answer in place of the line.
+  void recall(KeyAction action);
   /// The byte offset of the cluster before `at` in the line.
   size_t previous(size_t at) const;
   /// The byte offset after the cluster at `at` in the line.
@@ -159,7 +187,7 @@ class LineEditor {
   size_t wordStart(size_t at) const;
   /// Where the word after `at` ends, by the same rule.
   size_t wordEnd(size_t at) const;
-  /// Sets the size and where the prompt ends from the terminal's size now.
+  /// Sets the size and where the prompt ends from the screen's size now.
   void measure();
   /// Moves `place` over the display of `text`.
   void advance(Place* place, std::string_view text) const;
@@ -173,31 +201,85 @@ class LineEditor {
   int firstVisibleRow() const;
   /// Appends to `out` the moves that take the cursor from where it is to `to`.
   void moveTo(Place to, std::string* out);
-  /// Brings the screen up to date with the line and the cursor, in one write.
+  /// Brings the screen up to date with the line and the cursor.
   void refresh();
+  /// Draws a change that is not typing at the end of the line.
+  void refreshChange();
   /// As refresh, on a terminal without cursor codes: characters and BS SP BS only.
   void refreshWithoutCursorCodes();
   /// Draws the prompt and the line afresh: from screen row `top` when it is at or below the first
-  /// and they fit below it; otherwise from the screen's first row, cleared, their last rows down
-  /// to the cursor's.
+  /// and they fit below it; otherwise from the screen's first row, their last rows.
   void redraw(bool topKnown, int top);
-  /// Asks the terminal where its cursor is: false when it does not say within a moment.
+  /// The rows a redraw fills and where it has got to.
+  struct Rows {
+    /// The first and last rows drawn, counted from the prompt's.
+    int first = 0;
+    int last = 0;
+    /// Where the next glyph goes, and whether the cursor has been moved to the first one drawn.
+    Place place;
+    bool placed = false;
+    std::string out;
+  };
+  /// Appends to `rows->out` the glyphs of `text` that fall in its rows, setting `*drawn` (when
+  /// given) to the bytes drawn; false when `text` runs below the last row.
+  bool drawRows(std::string_view text, Rows* rows, size_t* drawn) const;
+  /// Asks the terminal where its cursor is: false when it cannot say.
   bool cursorReport(int* row, int* column);
   /// Asks the terminal where its cursor is, to learn the column the answer starts at.
   void locate();
   /// Draws the prompt and the line again on the cursor's row, as after a stop.
   void redrawAll();
 
-  Terminal& terminal_;
-  TerminalKeys keysOfTerminal_;
+  EditScreen screen_;
   std::vector<std::string> history_;
-  bool gone_ = false;
-  // Keys read but not yet applied.
+  // Keys fed but not yet applied.
   std::string keys_;
   size_t keysUsed_ = 0;
-  // A read result that came while waiting for the cursor's place, for the next readMore.
+  // What the step being made draws.
+  std::string draw_;
+  Read read_;
+};
+
+/// Edits one line at a time at the terminal: reads its keys and feeds them to a LineEdit, draws
+/// what it returns and acts on the terminal's signals and events.
+class LineEditor {
+ public:
+  /// Edits on `terminal`, which must outlive the editor and be in the program's mode while a line
+  /// is read.
+  explicit LineEditor(Terminal& terminal);
+
+  /// Reads one line after `prompt`, the text already on the screen's line. Returns true with
+  /// `*line` at Enter; false at Ctrl-D on an empty line or when the terminal has hung up (then
+  /// gone()). Throws InputEnded when the terminal cannot be read.
+  bool readLine(std::string_view prompt, bool hidden, std::string* line);
+  /// Reads a password after `prompt`, drawing nothing, not even the line end; the end-of-file key
+  /// is ignored. Returns false only when the terminal has hung up; throws as readLine().
+  bool readPassword(std::string_view prompt, std::string* password);
+  /// True once a read found that the terminal had hung up.
+  bool gone() const { return gone_; }
+
+ private:
+  /// Reads one answer of `kind`, as readLine() and readPassword() say.
+  bool read(std::string_view prompt, EditKind kind, std::string* line);
+  /// What the editor is told of the terminal now.
+  EditScreen screen();
+  /// The step after the next read from the terminal; false when it has hung up.
+  bool readStep(EditStep* step);
+  /// Feeds the keys read and not yet fed, then wipes them.
+  EditStep feedTyped();
+  /// Reads into the keys not yet fed whatever the terminal gives next; the read's result.
+  TerminalRead readKeys(std::string* error);
+  /// Writes `before` and asks the terminal where its cursor is: false when it does not say within
+  /// a moment.
+  bool cursorReport(std::string_view before, int* row, int* column);
+
+  Terminal& terminal_;
+  LineEdit edit_;
+  bool gone_ = false;
+  // Keys read from the terminal and not yet fed to the editor.
+  std::string typed_;
+  // A read result that came while waiting for the cursor's place, for the next read.
   bool deferred_ = false;
   TerminalRead deferredResult_ = TerminalRead::kBytes;
   std::string deferredError_;
-  Read read_;
 };

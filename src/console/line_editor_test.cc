@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 #include "console/console.h"
@@ -200,6 +201,37 @@ std::string expectedPicture(int width, std::string_view prompt, std::string_view
   return whole.picture();
 }
 
+// What an answer's keys did: everything drawn, how the answer stood, and the answer at Enter.
+struct Edited {
+  std::string drawn;
+  EditState state = EditState::kMore;
+  std::string line;
+};
+
+// Feeds `keys` to an answer after `prompt`, in one feed or a byte at a time, as a fast or a slow
+// typist's reads would bring them; an Esc still held at the end is then taken as a key of its own.
+Edited editKeys(std::string_view prompt, std::string_view keys, bool slow, int width = 80) {
+  LineEdit edit;
+  edit.start(prompt, EditKind::kShown, {.width = width});
+  Edited result;
+  EditStep step;
+  const auto take = [&](EditStep next) {
+    result.drawn += next.draw;
+    result.state = next.state;
+    step = std::move(next);
+  };
+  if (slow) {
+    for (size_t i = 0; i < keys.size() && result.state == EditState::kMore; ++i) {
+      take(edit.feed(keys.substr(i, 1)));
+    }
+  } else {
+    take(edit.feed(keys));
+  }
+  if (step.escapeHeld) take(edit.escapeTimedOut());
+  edit.finish(&result.line);
+  return result;
+}
+
 struct EditCase {
   const char* name;
   std::string keys;
@@ -340,22 +372,19 @@ const EditCase kEditCases[] = {
     {"a control string ended by a control key, which then acts", "ab\x1bPq\x15", "|"},
 };
 
-TEST(LineEditor, EditingKeys) {
+TEST(LineEdit, EditingKeys) {
   for (const EditCase& c : kEditCases) {
     std::string expected = c.result;
     expected.erase(expected.find('|'), 1);
     for (bool slow : {false, true}) {
-      std::string keys = c.keys + "\r";
-      FakeTerminal terminal(slow ? byteByByte(keys) : std::vector<FakeRead>{keys});
-      LineEditor editor(terminal);
-      std::string line;
-      ASSERT_TRUE(editor.readLine("> ", false, &line)) << c.name;
-      EXPECT_EQ(line, expected) << c.name << (slow ? ", a byte at a time" : "");
+      Edited edited = editKeys("> ", c.keys + "\r", slow);
+      ASSERT_EQ(edited.state, EditState::kEnter) << c.name;
+      EXPECT_EQ(edited.line, expected) << c.name << (slow ? ", a byte at a time" : "");
     }
   }
 }
 
-TEST(LineEditor, EditingKeysOnTheScreen) {
+TEST(LineEdit, EditingKeysOnTheScreen) {
   for (const EditCase& c : kEditCases) {
     // An invalid byte is drawn as U+FFFD.
     std::string result;
@@ -365,17 +394,63 @@ TEST(LineEditor, EditingKeysOnTheScreen) {
       rest.remove_prefix(d.width);
     }
     for (bool slow : {false, true}) {
-      FakeTerminal terminal(slow ? byteByByte(c.keys) : std::vector<FakeRead>{c.keys});
-      LineEditor editor(terminal);
-      std::string line;
-      EXPECT_FALSE(editor.readLine("> ", false, &line));
+      Edited edited = editKeys("> ", c.keys, slow);
+      EXPECT_EQ(edited.state, EditState::kMore) << c.name;
       Screen screen(80);
-      screen.feed("> " + terminal.echoed);
+      screen.feed("> " + edited.drawn);
       EXPECT_EQ(screen.picture(), expectedPicture(80, "> ", result))
           << c.name << (slow ? ", a byte at a time: " : ": ")
-          << testing::PrintToString(terminal.echoed);
+          << testing::PrintToString(edited.drawn);
     }
   }
+}
+
+TEST(LineEdit, AStepStopsAtASignalKeyBeforeDrawingItsRun) {
+  LineEdit edit;
+  EditScreen screen;
+  screen.keys.signalsAreKeys = true;
+  edit.start("> ", EditKind::kShown, screen);
+  EditStep step = edit.feed(
+      "ab\x03"
+      "cd\x1c"
+      "e\r");
+  EXPECT_EQ(step.signal, SIGINT);
+  EXPECT_EQ(step.draw, "");
+  EXPECT_EQ(step.state, EditState::kMore);
+  // Fed again, as when the signal is ignored: the run goes on to the next signal key.
+  step = edit.feed({});
+  EXPECT_EQ(step.signal, SIGQUIT);
+  step = edit.feed({});
+  EXPECT_EQ(step.signal, 0);
+  EXPECT_EQ(step.state, EditState::kEnter);
+  EXPECT_EQ(step.draw, "abcde\n");
+  std::string line;
+  ASSERT_TRUE(edit.finish(&line));
+  EXPECT_EQ(line, "abcde");
+}
+
+TEST(LineEdit, KeysBeyondEnterAreHeldForTheNextAnswer) {
+  LineEdit edit;
+  std::vector<std::string> lines;
+  std::string line;
+  edit.start("> ", EditKind::kShown, {});
+  EXPECT_EQ(edit.feed("one\rtw\x1b").state, EditState::kEnter);
+  ASSERT_TRUE(edit.finish(&line));
+  lines.push_back(line);
+  EXPECT_TRUE(edit.holdsKey());
+  edit.start("> ", EditKind::kPassword, {});
+  EditStep step = edit.feed({});
+  EXPECT_TRUE(step.escapeHeld);
+  EXPECT_EQ(step.draw, "");
+  step = edit.escapeTimedOut();
+  EXPECT_FALSE(step.escapeHeld);
+  EXPECT_EQ(edit.feed("o\x04\r").state, EditState::kEnter);
+  ASSERT_TRUE(edit.finish(&line));
+  lines.push_back(line);
+  edit.start("> ", EditKind::kShown, {});
+  EXPECT_EQ(edit.feed("\x04").state, EditState::kEndOfFile);
+  EXPECT_FALSE(edit.finish(&line));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
 }
 
 TEST(LineEditor, TypingAtTheEndWritesJustTheCharacters) {
@@ -386,7 +461,7 @@ TEST(LineEditor, TypingAtTheEndWritesJustTheCharacters) {
   EXPECT_EQ(terminal.echoed, "ctl.example.com\n");
 }
 
-TEST(LineEditor, LongLinesWrapAtTheWidth) {
+TEST(LineEdit, LongLinesWrapAtTheWidth) {
   struct Case {
     const char* name;
     int width;
@@ -422,58 +497,58 @@ TEST(LineEditor, LongLinesWrapAtTheWidth) {
   };
   for (const Case& c : cases) {
     for (bool slow : {false, true}) {
-      FakeTerminal terminal(slow ? byteByByte(c.keys) : std::vector<FakeRead>{c.keys}, c.width);
-      LineEditor editor(terminal);
-      std::string line;
-      EXPECT_FALSE(editor.readLine(c.prompt, false, &line));
+      Edited edited = editKeys(c.prompt, c.keys, slow, c.width);
       Screen screen(c.width);
-      screen.feed(c.prompt + terminal.echoed);
+      screen.feed(c.prompt + edited.drawn);
       EXPECT_EQ(screen.picture(), expectedPicture(c.width, c.prompt, c.result))
           << c.name << (slow ? ", a byte at a time: " : ": ")
-          << testing::PrintToString(terminal.echoed);
+          << testing::PrintToString(edited.drawn);
     }
   }
 }
 
-TEST(LineEditor, APasteIsTakenWholeAndDrawnOnce) {
+TEST(LineEdit, APasteIsTakenWholeAndDrawnOnce) {
   std::string paste;
   while (paste.size() < 64 * 1024) paste += "MIIJQgIBADANBgkqhkiG9w0BAQEFAASCCSwwggkoAgEAAoICAQC7";
-  FakeTerminal terminal({paste + "\r"});
-  LineEditor editor(terminal);
-  std::string line;
-  ASSERT_TRUE(editor.readLine("Key: ", false, &line));
-  EXPECT_EQ(line, paste);
-  EXPECT_EQ(terminal.echoed, paste + "\n");
+  Edited edited = editKeys("Key: ", paste + "\r", false);
+  EXPECT_EQ(edited.line, paste);
+  EXPECT_EQ(edited.drawn, paste + "\n");
 }
 
-TEST(LineEditor, UpAndDownRecallEarlierAnswers) {
-  FakeTerminal terminal({
-      "first\r", "second\r", "second\r", "secret\r",
+TEST(LineEdit, UpAndDownRecallEarlierAnswers) {
+  const std::string answers[] = {
+      "first\r",
+      "second\r",
+      "second\r",
+      "secret\r",
       "\x1b[A\x1b[A\r",                    // Up twice: the duplicate was kept once
       "\x1b[A\x1b[A\x1b[A\x1b[A\x1b[A\r",  // Up past the oldest stays there
       "draft\x1b[A\x1b[B\r",               // Down past the newest brings the draft back
       "\x1b[A\x1b[Aed\x1b[B\x1b[A\r",  // an edit of a recalled answer leaves the answer as it was
-  });
-  LineEditor editor(terminal);
-  std::string line;
+  };
+  LineEdit edit;
   std::vector<std::string> lines;
-  for (int i = 0; i < 8; ++i) {
-    ASSERT_TRUE(editor.readLine("> ", i == 3, &line));
+  for (size_t i = 0; i < std::size(answers); ++i) {
+    edit.start("> ", i == 3 ? EditKind::kHidden : EditKind::kShown, {});
+    ASSERT_EQ(edit.feed(answers[i]).state, EditState::kEnter) << i;
+    std::string line;
+    ASSERT_TRUE(edit.finish(&line));
     lines.push_back(line);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "second", "secret", "first",
                                              "first", "draft", "first"}));
 }
 
-TEST(LineEditor, HiddenAnswersDrawNothingButTheLineFeed) {
-  FakeTerminal terminal(
-      {"s3cr\x7f\x7f"
-       "cr\x1b[De\x1b[A\r"});
-  LineEditor editor(terminal);
+TEST(LineEdit, HiddenAnswersDrawNothingButTheLineFeed) {
+  LineEdit edit;
+  edit.start("Key: ", EditKind::kHidden, {});
+  EditStep step = edit.feed(
+      "s3cr\x7f\x7f"
+      "cr\x1b[De\x1b[A\r");
+  EXPECT_EQ(step.draw, "\n");
   std::string line;
-  ASSERT_TRUE(editor.readLine("Key: ", true, &line));
+  ASSERT_TRUE(edit.finish(&line));
   EXPECT_EQ(line, "s3cer");
-  EXPECT_EQ(terminal.echoed, "\n");
 }
 
 TEST(LineEditor, TheEndOfFileKeyOnAnEmptyLineEndsOneReadAndItsLine) {

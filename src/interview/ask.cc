@@ -280,7 +280,11 @@ bool AnswerBook::textOf(const Question& row, bool count, const AnswerNode& node,
   if (node.kind == AnswerNode::Kind::kScalar) {
     *text = node.text;
   } else if (node.kind == AnswerNode::Kind::kMapping && row.secrecy != Secrecy::kNone) {
-    if (!readSecretReference(*file_, node, row.secretShape, text, problem)) return false;
+    SecretOutcome read = readSecretReference(*file_, node, row.secretShape, text);
+    if (!read.ok()) {
+      *problem = std::move(read.problem);
+      return false;
+    }
     *reference = referenceText(*file_, node);
   } else {
     *problem = node.kind == AnswerNode::Kind::kMapping ? "text expected, not a mapping"

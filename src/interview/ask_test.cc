@@ -309,9 +309,8 @@ TEST(AnswersText, ReadsBackAsTheAnswersGiven) {
   };
   std::string text = answersText(given);
   std::vector<AnswerEntry> entries;
-  AnswersFileError error;
-  ASSERT_TRUE(parseAnswers(text, &entries, &error)) << error.line << ": " << error.text << "\n"
-                                                    << text;
+  AnswersOutcome parsed = parseAnswers(text, &entries);
+  ASSERT_TRUE(parsed.ok()) << parsed.error->line << ": " << parsed.error->text << "\n" << text;
   ASSERT_EQ(entries.size(), 7u) << text;
   EXPECT_EQ(entries[0].value.text, "ctl.example.com");
   EXPECT_EQ(entries[1].value.text, "0123");

@@ -257,6 +257,18 @@ CertificateCheck verify(X509* cert, std::string_view fqdn, TrustStore& trust) {
   return failed(error);
 }
 
+// The checks, in order: the certificate itself (unhandled critical extensions, validity period);
+// the host name (DNS names without regard to case, "*" only as a whole leftmost label matching one
+// label, never the common name; IP addresses when `fqdn` is one); a chain to a trusted certificate
+// built from the trusted certificates alone, each of which is an anchor whether self-signed or not
+// (so a certificate that is itself trusted passes); on every certificate of the chain that lists
+// extended key usages, serverAuth or anyExtendedKeyUsage among them (key usage and Netscape type of
+// the leaf play no part); and the certificate-policy rules with anyPolicy as the initial policy
+// set. When the host name fails, a DNS name "*.B" with B not empty still stands in for it if `fqdn`
+// is B or ends with "." and B, byte for byte; the chain and usage checks are made all the same.
+// When `fqdn` matched through a wildcard (or that fallback), `fqdn` itself must also lie in the
+// permitted and outside the excluded DNS subtrees of every authority on the chain, or the check
+// fails as the verifier's own name-constraint checks fail.
 CertificateCheck checkDecoded(std::string_view answer, std::string_view fqdn, TrustStore& trust) {
   std::optional<std::string> pemText = decodeBase64(answer);
   if (!pemText) return {CertificateVerdict::kBadBase64, {}, {}};

@@ -129,8 +129,11 @@ constexpr char kGdb[] = "/usr/bin/gdb";
 
 // The memory of the program running `s` to its end, taken by gdb's gcore as the process makes its
 // last system call (exit_group), everything freed and nothing yet given back to the system.
-// Empty (with a test failure) when no core could be taken.
-std::string memoryAtExit(const Script& s) {
+// Empty (with a test failure) when no core could be taken. `prepare` may write files in the
+// run's directory and returns words added to the command line.
+std::string memoryAtExit(
+    const Script& s,
+    const std::function<std::vector<std::string>(const fs::path&)>& prepare = nullptr) {
   TempDir dir;
   const fs::path out = dir.path / "out";
   const fs::path core = dir.path / "core";
@@ -139,6 +142,9 @@ std::string memoryAtExit(const Script& s) {
       "-ex",    "run",    "-ex", "gcore " + core.string(), "-ex", "kill",
       "--args", kProgram};
   for (std::string& word : commandLine(s, out.string())) args.push_back(std::move(word));
+  if (prepare) {
+    for (std::string& word : prepare(dir.path)) args.push_back(std::move(word));
+  }
   Ending ending = run({.args = std::move(args),
                        .input = joined(answers(s)),
                        .directory = dir.path,
@@ -182,6 +188,34 @@ TEST(MemoryAtExit, HoldsNoCopyOfTheTypedPasswordNorOfTheKeysBase64) {
   const std::string key = test_support::testCertificates().keyBase64;
   expectNoCopyOf(memoryAtExit(script("gke_full")),
                  {"s3cret pass", key.substr(0, 64), key.substr(key.size() - 64)});
+}
+
+// A private answers file may give secrets in plain text; the parsed file is freed at the end of
+// the run, and what it held must not stay behind in freed memory.
+TEST(MemoryAtExit, HoldsNoCopyOfTheAnswersFilesPlainSecrets) {
+  if (skipWithoutGdb()) GTEST_SKIP() << "needs root and gdb";
+  const std::string suPassword = "Plain su pw 71";
+  const std::string jfrogPassword = "Plain jf pw 72";
+  const auto writeAnswers = [&](const fs::path& dir) {
+    std::string yaml = test_support::testdata("gke_full.answers.yaml");
+    const auto plain = [&](const std::string& reference, const std::string& secret) {
+      size_t at = yaml.find(reference);
+      ASSERT_NE(at, std::string::npos) << reference;
+      yaml.replace(at, reference.size(), "\"" + secret + "\"");
+    };
+    plain("{env: SUPER_USER_PASSWORD}", suPassword);
+    plain("{env: JFROG_PASSWORD}", jfrogPassword);
+    const auto writePrivate = [](const fs::path& path, const std::string& content) {
+      test_support::writeFile(path, content);
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    };
+    writePrivate(dir / "cert.pem", *decodeBase64(test_support::testCertificates().certBase64));
+    writePrivate(dir / "key.pem", *decodeBase64(test_support::testCertificates().keyBase64));
+    writePrivate(dir / "storage.key", "c3RvcmFnZWtleQ==\n");
+    writePrivate(dir / "answers.yaml", yaml);
+    return std::vector<std::string>{"--answers", (dir / "answers.yaml").string()};
+  };
+  expectNoCopyOf(memoryAtExit(script("gke_full"), writeAnswers), {suPassword, jfrogPassword});
 }
 
 }  // namespace
