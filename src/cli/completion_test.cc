@@ -2,84 +2,82 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "cli/test_tree.h"
+#include "support/golden.h"
 
 namespace cli {
 namespace {
 
+// Each case's words, then the reply, as the golden files hold them.
+std::string replies(const TestTree& tree, const std::vector<std::vector<std::string>>& cases,
+                    bool descriptions) {
+  std::string text;
+  for (const auto& words : cases) {
+    text += "==";
+    for (const auto& word : words) text += " [" + word + "]";
+    text += "\n" + completionReply(tree.root, words, descriptions);
+  }
+  return text;
+}
+
+const std::filesystem::path kTestdata = CLI_TESTDATA;
+
 TEST(CompletionReply, CommandsFlagsAndValues) {
   TestTree tree;
-  const struct {
-    std::vector<std::string> words;
-    std::string reply;
-  } cases[] = {
-      {{},
-       "alpha\tAlpha things\nbeta\tBeta things\ncompletion\tGenerate the autocompletion script "
-       "for the specified shell\nhelp\tHelp about any command\ninfo\tShow info\nzeta\tZeta "
-       "things\n:nofiles\n"},
-      {{"a"}, "alpha\tAlpha things\n:nofiles\n"},
-      {{"-q", "-o", "x", "z"}, "zeta\tZeta things\n:nofiles\n"},
-      {{"completion", ""},
-       "bash\tGenerate the autocompletion script for bash\nfish\tGenerate the autocompletion "
-       "script for fish\npowershell\tGenerate the autocompletion script for powershell\nzsh\t"
-       "Generate the autocompletion script for zsh\n:nofiles\n"},
-      {{"alpha", "--"},
-       "--help\thelp for alpha\n--out\tWhere to write\n--quiet\tSay less\n--token\tAccess "
-       "token\n--username\tUser name\n:nofiles\n"},
-      {{"alpha", "-"},
-       "--help\thelp for alpha\n-h\thelp for alpha\n--out\tWhere to write\n-o\tWhere to write\n"
-       "--quiet\tSay less\n-q\tSay less\n--token\tAccess token\n--username\tUser name\n:nofiles\n"},
-      {{"alpha", "--u"}, "--username\tUser name\n:nofiles\n"},
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"a"},
+      {"-q", "-o", "x", "z"},
+      {"completion", ""},
+      {"alpha", "--"},
+      {"alpha", "-"},
+      {"alpha", "--u"},
       // A path flag's value is left to the shell's file names; with "=" the shell keeps what
       // stands before the value.
-      {{"alpha", "-o", ""}, ":files\n"},
-      {{"alpha", "-qo", "ou"}, ":files\n"},
-      {{"-o", ""}, ":files\n"},
-      {{"alpha", "--out="}, ":files --out=\n"},
-      {{"alpha", "--out=dir/a"}, ":files --out=\n"},
-      {{"alpha", "-o="}, ":files -o=\n"},
-      {{"alpha", "-qo=dir/"}, ":files -qo=\n"},
-      {{"--out=x="}, ":files --out=\n"},
+      {"alpha", "-o", ""},
+      {"alpha", "-qo", "ou"},
+      {"-o", ""},
+      {"alpha", "--out="},
+      {"alpha", "--out=dir/a"},
+      {"alpha", "-o="},
+      {"alpha", "-qo=dir/"},
+      {"--out=x="},
       // Free text is no file name: nothing at all is offered.
-      {{"alpha", "--username", ""}, ":nofiles\n"},
-      {{"alpha", "--token", "s"}, ":nofiles\n"},
-      {{"alpha", "--username="}, ":nofiles\n"},
-      {{"alpha", "--token=s"}, ":nofiles\n"},
-      {{"alpha", "-q="}, ":nofiles\n"},
-      {{"alpha", "--bogus="}, ":nofiles\n"},
-      {{"alpha", "-xo="}, ":nofiles\n"},
-      {{"alpha", "-o", "x", ""}, ":nofiles\n"},
+      {"alpha", "--username", ""},
+      {"alpha", "--token", "s"},
+      {"alpha", "--username="},
+      {"alpha", "--token=s"},
+      {"alpha", "-q="},
+      {"alpha", "--bogus="},
+      {"alpha", "-xo="},
+      {"alpha", "-o", "x", ""},
       // "--" ends the flags, and the command words with them.
-      {{"alpha", "--", "-"}, ":nofiles\n"},
-      {{"--", ""}, ":nofiles\n"},
-      {{"-q", "--", "a"}, ":nofiles\n"},
-      {{"alpha", "b"}, ":nofiles\n"},
-      {{"airgap", ""}, ":nofiles\n"},
+      {"alpha", "--", "-"},
+      {"--", ""},
+      {"-q", "--", "a"},
+      {"alpha", "b"},
+      {"airgap", ""},
       // Help's words name commands: every one it can explain, but not help itself.
-      {{"help", ""},
-       "alpha\tAlpha things\nbeta\tBeta things\ncompletion\tGenerate the autocompletion script "
-       "for the specified shell\ninfo\tShow info\nzeta\tZeta things\n:nofiles\n"},
-      {{"help", "z"}, "zeta\tZeta things\n:nofiles\n"},
-      {{"-q", "help", "-o", "x", "i"}, "info\tShow info\n:nofiles\n"},
-      {{"help", "completion", "f"},
-       "fish\tGenerate the autocompletion script for fish\n:nofiles\n"},
-      {{"help", "alpha", ""}, ":nofiles\n"},
-      {{"help", "airgap", ""}, ":nofiles\n"},
-      {{"help", "h"}, ":nofiles\n"},
-      {{"help", "--o"}, "--out\tWhere to write\n:nofiles\n"},
+      {"help", ""},
+      {"help", "z"},
+      {"-q", "help", "-o", "x", "i"},
+      {"help", "completion", "f"},
+      {"help", "alpha", ""},
+      {"help", "airgap", ""},
+      {"help", "h"},
+      {"help", "--o"},
   };
-  for (const auto& c : cases) {
-    std::string label;
-    for (const auto& word : c.words) label += "[" + word + "]";
-    EXPECT_EQ(completionReply(tree.root, c.words, true), c.reply) << label;
-  }
+  test_support::expectGolden(replies(tree, cases, true), kTestdata / "completion_reply.txt");
 }
 
 TEST(CompletionReply, WithoutDescriptions) {
   TestTree tree;
-  EXPECT_EQ(completionReply(tree.root, {"alpha", "--u"}, false), "--username\n:nofiles\n");
-  EXPECT_EQ(completionReply(tree.root, {"b"}, false), "beta\n:nofiles\n");
-  EXPECT_EQ(completionReply(tree.root, {"help", "b"}, false), "beta\n:nofiles\n");
+  test_support::expectGolden(replies(tree, {{"alpha", "--u"}, {"b"}, {"help", "b"}}, false),
+                             kTestdata / "completion_reply_plain.txt");
 }
 
 TEST(CompletionScript, NamesTheProgramAndItsRequest) {

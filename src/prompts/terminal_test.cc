@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,16 +22,22 @@
 #include "pki/base64.h"
 #include "prompts/prompts.h"
 #include "support/files.h"
+#include "support/wait.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using test_support::asForegroundJob;
 using test_support::asOrphanedJob;
+using test_support::bytesRead;
+using test_support::eventually;
 using test_support::inNewSession;
 using test_support::readFile;
+using test_support::readSince;
 using test_support::TempDir;
 using test_support::TerminalSession;
+using test_support::voluntarySwitches;
+using test_support::wokenSince;
 
 // Runs `body` and ends as the program does: with what `body` returns, or with 2 when the input
 // ends, giving the terminal back either way.
@@ -60,22 +67,25 @@ void setVariable(const char* name, const char* value) {
   }
 }
 
-// The voluntary context switches of `pid` so far, -1 when they cannot be read.
-long voluntarySwitches(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
-  }
-  return -1;
+// Whether `pid` waits for keys without a time limit (blocked in ppoll with no timeout), as an
+// unpaced read does once nothing it has read is in doubt.
+bool waitingForKeys(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fds, count, timeout;
+  return call >> number >> fds >> count >> timeout && number == SYS_ppoll && timeout == "0x0";
 }
 
-// Waits until `pid` has woken `wakes` more times since it had woken `before` times: a question
-// that reads at a fixed period has taken what was typed by then. False after ten seconds.
-bool wokenSince(pid_t pid, long before, long wakes) {
-  for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end; usleep(5'000)) {
-    if (voluntarySwitches(pid) >= before + wakes) return true;
-  }
-  return false;
+// Types `keys`, then waits until the child has read them and no longer waits for what might
+// follow a lone Esc. Unpaced, it then waits for keys without a time limit. Paced, it sleeps a
+// period at a time: the Esc's wait holds at most three of those sleeps, so the fourth after the
+// keys were read comes after it.
+bool typeAndSettle(ConsoleChild& child, const std::string& keys, bool paced) {
+  long before = bytesRead(child.pid());
+  child.type(keys);
+  if (!readSince(child.pid(), before, keys.size())) return false;
+  if (!paced) return eventually([&] { return waitingForKeys(child.pid()); });
+  return wokenSince(child.pid(), voluntarySwitches(child.pid()), 4);
 }
 
 TEST(Terminal, ColourFollowsTheTerminalAndTheEnvironment) {
@@ -269,8 +279,7 @@ TEST(Terminal, ALoneEscapeSwallowsNothingTypedLater) {
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.readUntil("Name: "));
   ASSERT_TRUE(child.waitForEcho(false));
-  child.type("a\x1b");
-  usleep(200 * 1000);
+  ASSERT_TRUE(typeAndSettle(child, "a\x1b", false));
   child.type("xb\r");
   ASSERT_TRUE(child.readUntil("[axb]\r\n")) << testing::PrintToString(child.output);
   EXPECT_EQ(child.finish() >> 8, 0);
@@ -502,10 +511,10 @@ TEST(Terminal, AStoppedReadDrawsItsLineAgainWhenContinued) {
     ASSERT_TRUE(child.waitForEcho(false));
     // The suspend key flushes what the kernel holds: the program must have read the keys first.
     // The half password is the program's, kept unseen.
-    long before = voluntarySwitches(child.foreground());
+    long before = bytesRead(child.foreground());
     child.type("typed");
     if (password) {
-      ASSERT_TRUE(wokenSince(child.foreground(), before, 5));
+      ASSERT_TRUE(readSince(child.foreground(), before, 5));
     } else {
       ASSERT_TRUE(child.readUntil(prompt + "typed"));
     }
@@ -608,11 +617,11 @@ TEST(Terminal, PasswordKeysEditByTheEditorsRules) {
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.readUntil("Password: "));
     ASSERT_TRUE(child.waitForEcho(false));
-    for (const std::string& keys : c.keys) {
-      child.type(keys);
-      // Longer than a lone Esc is waited for: the keys come apart, as typed by hand.
-      usleep(200 * 1000);
+    // The keys come apart, as typed by hand: each group after the wait for a lone Esc is over.
+    for (size_t group = 0; group + 1 < c.keys.size(); ++group) {
+      ASSERT_TRUE(typeAndSettle(child, c.keys[group], true)) << c.name;
     }
+    child.type(c.keys.back());
     int status = child.finish();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << " " << status;
     EXPECT_EQ(child.output, "Password: \r\n[" + encodeBase64(c.password) + "]\r\n") << c.name;

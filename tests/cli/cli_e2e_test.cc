@@ -15,6 +15,7 @@
 #include "support/run.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
+#include "text/replace_all.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ void expectFramedGolden(const std::string& actual, const std::string& head, cons
       std::string_view(actual).substr(head.size(), actual.size() - head.size() - tail.size()),
       path);
 }
+
+// The screen `screen` as the program wrote it: every "\r\n" the terminal shows back to "\n".
+std::string fromScreen(const std::string& screen) { return replaceAll(screen, "\r\n", "\n"); }
 
 const std::string kDocLine =
     "\nFor detailed documentation, visit: " + std::string(settings::docsBaseURL) +
@@ -141,11 +145,11 @@ TEST(Root, DocumentationLineInBlueOnATerminal) {
   int status = terminal.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // The colour sequence comes before the line feed that opens the text.
-  std::string expected =
-      test_support::golden(help("root")) +
-      "\x1b[34m\nFor detailed documentation, visit: " + std::string(settings::docsBaseURL) +
-      "/selfhosted/setupsmith\x1b[0m\n";
-  EXPECT_EQ(terminal.output, onScreen(expected));
+  EXPECT_EQ(terminal.output, onScreen(fromScreen(terminal.output)));
+  expectFramedGolden(fromScreen(terminal.output), "", help("root"),
+                     "\x1b[34m\nFor detailed documentation, visit: " +
+                         std::string(settings::docsBaseURL) + "/selfhosted/setupsmith\x1b[0m\n",
+                     "on a terminal");
 }
 
 TEST(Refused, AFlagThatWouldDriveTheTerminalIsShownEscaped) {
@@ -156,8 +160,9 @@ TEST(Refused, AFlagThatWouldDriveTheTerminalIsShownEscaped) {
   int status = terminal.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   const std::string message = "unknown flag: --x\\x1b]0;PWNED\\a\\x1b[2J\\x1b[1;32mOK\\x1b[0m";
-  EXPECT_EQ(terminal.output, onScreen("Error: " + message + "\n" +
-                                      test_support::golden(usage("eks")) + "\n" + message + "\n"));
+  EXPECT_EQ(terminal.output, onScreen(fromScreen(terminal.output)));
+  expectFramedGolden(fromScreen(terminal.output), "Error: " + message + "\n", usage("eks"),
+                     "\n" + message + "\n", "on a terminal");
   EXPECT_EQ(terminal.output.find('\x1b'), std::string::npos);
 }
 
@@ -403,201 +408,121 @@ fs::path Completion::root_;
 
 const std::string kShells = SETUPSMITH_CLI_SHELLS;
 
-// One place on the command line: the words typed after "setupsmith " with the cursor at their
-// end, and what the shell then offers, one candidate per line as its harness prints them, with
-// descriptions and with --no-descriptions.
-struct Position {
-  std::string typed;
-  std::string offers;
-  std::string plain;
-};
-
-// What a harness prints for `table`: each position's line behind "== ", then its offers.
-std::string answers(const std::vector<Position>& table, bool descriptions) {
-  std::string text;
-  for (const Position& position : table) {
-    text += "== setupsmith " + position.typed + "\n" +
-            (descriptions ? position.offers : position.plain);
-  }
-  return text;
+// The golden file of what a shell's harness prints for a test's lines: "== " and each line, then
+// what completing it offers, one candidate per line.
+fs::path completionGolden(const std::string& shell, bool descriptions) {
+  return kTestdata / "completion" / (shell + (descriptions ? "" : "-no-descriptions") + ".txt");
 }
 
-std::vector<std::string> lines(const std::vector<Position>& table) {
-  std::vector<std::string> typed;
-  for (const Position& position : table) typed.push_back("setupsmith " + position.typed);
-  return typed;
+// The lines for `typed`, the words after "setupsmith " with the cursor at their end.
+std::vector<std::string> lines(const std::vector<std::string>& typed) {
+  std::vector<std::string> whole;
+  for (const std::string& words : typed) whole.push_back("setupsmith " + words);
+  return whole;
 }
-
-const std::string kCommandNames = "baremetal\ncompletion\neks\ngke\nhelp\nversion\n";
-const std::string kTopicNames = "baremetal\ncompletion\neks\ngke\nversion\n";
-const std::string kShellNames = "bash\nfish\npowershell\nzsh\n";
-const std::string kEKSFlagNames =
-    "--answers\n--answers-template\n--custom-super-user\n--help\n--output\n--password\n"
-    "--save-answers\n--username\n";
-
-// bash lists several candidates with their descriptions beside them, cut to the screen.
-const std::string kBashCommands =
-    "baremetal   (Generates a configuration YAML file for airgapped controller)\n"
-    "completion  (Generate the autocompletion script for the specified shell)\n"
-    "eks         (Generates a configuration YAML file for EKS controller)\n"
-    "gke         (Generates a configuration YAML file for GKE controller)\n"
-    "help        (Help about any command)\n"
-    "version     (Print the version number of Setupsmith)\n";
-const std::string kBashTopics =
-    "baremetal   (Generates a configuration YAML file for airgapped controller)\n"
-    "completion  (Generate the autocompletion script for the specified shell)\n"
-    "eks         (Generates a configuration YAML file for EKS controller)\n"
-    "gke         (Generates a configuration YAML file for GKE controller)\n"
-    "version     (Print the version number of Setupsmith)\n";
 
 TEST_F(Completion, Bash) {
   ASSERT_TRUE(fs::exists("/usr/share/bash-completion/bash_completion"))
       << "bash-completion is not installed";
-  const std::vector<Position> table = {
-      {"e", "eks\n", "eks\n"},
-      {"", kBashCommands, kCommandNames},
-      {"-o x ", kBashCommands, kCommandNames},
-      {"--output=x.yaml g", "gke\n", "gke\n"},
-      {"-u e", "eks\n", "eks\n"},
-      {"help ", kBashTopics, kTopicNames},
-      {"help v", "version\n", "version\n"},
-      {"help completion f", "fish\n", "fish\n"},
-      {"completion ",
-       "bash        (Generate the autocompletion script for bash)\n"
-       "fish        (Generate the autocompletion script for fish)\n"
-       "powershell  (Generate the autocompletion script for powershell)\n"
-       "zsh         (Generate the autocompletion script for zsh)\n",
-       kShellNames},
-      {"completion f", "fish\n", "fish\n"},
-      {"eks --",
-       "--answers            (Answer by key from this YAML file (- reads standard input))\n"
-       "--answers-template   (Print an answers file of every question, and ask nothing)\n"
-       "--custom-super-user  (Provide custom super-user name and password)\n"
-       "--help               (help for eks)\n"
-       "--output             (Output path for the YAML file)\n"
-       "--password           (Super-user password)\n"
-       "--save-answers       (Save the answers to this file once the document is written)\n"
-       "--username           (Super-user name)\n",
-       kEKSFlagNames},
-      {"version --",
-       "--custom-super-user  (Provide custom super-user name and password)\n"
-       "--help               (help for version)\n"
-       "--output             (Output path for the YAML file)\n",
-       "--custom-super-user\n--help\n--output\n"},
-      {"completion bash --n", "--no-descriptions\n", "--no-descriptions\n"},
-      {"eks -o ", "answers.yaml\nconfigs\n", "answers.yaml\nconfigs\n"},
-      {"eks --output ", "answers.yaml\nconfigs\n", "answers.yaml\nconfigs\n"},
-      {"gke --answers ", "answers.yaml\nconfigs\n", "answers.yaml\nconfigs\n"},
-      {"baremetal --save-answers=", "--save-answers=answers.yaml\n--save-answers=configs\n",
-       "--save-answers=answers.yaml\n--save-answers=configs\n"},
-      {"eks --output=", "--output=answers.yaml\n--output=configs\n",
-       "--output=answers.yaml\n--output=configs\n"},
-      {"eks --output=configs/", "--output=configs/eks.yaml\n", "--output=configs/eks.yaml\n"},
-      {"eks -uo=c", "-uo=configs\n", "-uo=configs\n"},
-      {"--output=a", "--output=answers.yaml\n", "--output=answers.yaml\n"},
-      {"eks --username ", "", ""},
-      {"eks --password ", "", ""},
-      {"eks --password=", "", ""},
-      {"eks --username a", "", ""},
-      {"eks -- ", "", ""},
-      {"eks -- -", "", ""},
-      {"-- ", "", ""},
-      {"eks x", "", ""},
+  const std::vector<std::string> typed = {
+      "e",
+      "",
+      "-o x ",
+      "--output=x.yaml g",
+      "-u e",
+      "help ",
+      "help v",
+      "help completion f",
+      "completion ",
+      "completion f",
+      "eks --",
+      "version --",
+      "completion bash --n",
+      "eks -o ",
+      "eks --output ",
+      "gke --answers ",
+      "baremetal --save-answers=",
+      "eks --output=",
+      "eks --output=configs/",
+      "eks -uo=c",
+      "--output=a",
+      "eks --username ",
+      "eks --password ",
+      "eks --password=",
+      "eks --username a",
+      "eks -- ",
+      "eks -- -",
+      "-- ",
+      "eks x",
   };
   for (bool descriptions : {true, false}) {
     std::vector<std::string> args = {kShells + "/complete.bash"};
     if (!descriptions) args.push_back("--no-descriptions");
-    for (const std::string& line : lines(table)) args.push_back(line);
-    EXPECT_EQ(inShell("/bin/bash", args), answers(table, descriptions)) << descriptions;
+    for (const std::string& line : lines(typed)) args.push_back(line);
+    test_support::expectGolden(inShell("/bin/bash", args), completionGolden("bash", descriptions));
   }
 }
 
 // zsh shows descriptions only in its listing: the candidates and the line the tab leaves are the
-// same either way.
+// same either way, so one golden file serves both.
 TEST_F(Completion, Zsh) {
-  const std::vector<std::pair<std::string, std::string>> table = {
-      {"e", "eks\n-> setupsmith eks \n"},
-      {"-o x ", kCommandNames + "-> setupsmith -o x \n"},
-      {"help ", kTopicNames + "-> setupsmith help \n"},
-      {"help ver", "version\n-> setupsmith help version \n"},
-      {"completion ", kShellNames + "-> setupsmith completion \n"},
-      {"eks --", kEKSFlagNames + "-> setupsmith eks --\n"},
-      {"eks -o ", "answers.yaml\nconfigs\n-> setupsmith eks -o \n"},
-      {"gke --answers ", "answers.yaml\nconfigs\n-> setupsmith gke --answers \n"},
-      {"baremetal --save-answers=",
-       "answers.yaml\nconfigs\n-> setupsmith baremetal --save-answers=\n"},
-      {"eks --output=", "answers.yaml\nconfigs\n-> setupsmith eks --output=\n"},
-      {"eks --output=configs/e",
-       "configs\neks.yaml\n-> setupsmith eks --output=configs/eks.yaml \n"},
-      {"eks -uo=c", "configs\n-> setupsmith eks -uo=configs/\n"},
-      {"eks --username ", "-> setupsmith eks --username \n"},
-      {"eks --password ", "-> setupsmith eks --password \n"},
-      {"eks -- -", "-> setupsmith eks -- -\n"},
-      {"-- ", "-> setupsmith -- \n"},
+  const std::vector<std::string> typed = {
+      "e",
+      "-o x ",
+      "help ",
+      "help ver",
+      "completion ",
+      "eks --",
+      "eks -o ",
+      "gke --answers ",
+      "baremetal --save-answers=",
+      "eks --output=",
+      "eks --output=configs/e",
+      "eks -uo=c",
+      "eks --username ",
+      "eks --password ",
+      "eks -- -",
+      "-- ",
   };
-  std::vector<Position> positions;
-  for (const auto& [typed, offers] : table) positions.push_back({typed, offers, offers});
   for (bool descriptions : {true, false}) {
     std::vector<std::string> args = {"-f", kShells + "/complete.zsh",
                                      (root_ / "zcompdump").string()};
     if (!descriptions) args.push_back("--no-descriptions");
-    for (const std::string& line : lines(positions)) args.push_back(line);
-    EXPECT_EQ(inShell("/usr/bin/zsh", args), answers(positions, descriptions)) << descriptions;
+    for (const std::string& line : lines(typed)) args.push_back(line);
+    test_support::expectGolden(inShell("/usr/bin/zsh", args), completionGolden("zsh", true));
   }
 }
 
 TEST_F(Completion, Fish) {
-  const std::vector<Position> table = {
-      {"e", "eks\tGenerates a configuration YAML file for EKS controller\n", "eks\n"},
-      {"-o x g", "gke\tGenerates a configuration YAML file for GKE controller\n", "gke\n"},
-      {"help ",
-       "baremetal\tGenerates a configuration YAML file for airgapped controller\n"
-       "completion\tGenerate the autocompletion script for the specified shell\n"
-       "eks\tGenerates a configuration YAML file for EKS controller\n"
-       "gke\tGenerates a configuration YAML file for GKE controller\n"
-       "version\tPrint the version number of Setupsmith\n",
-       kTopicNames},
-      {"completion ",
-       "bash\tGenerate the autocompletion script for bash\n"
-       "fish\tGenerate the autocompletion script for fish\n"
-       "powershell\tGenerate the autocompletion script for powershell\n"
-       "zsh\tGenerate the autocompletion script for zsh\n",
-       kShellNames},
-      {"eks --",
-       "--answers\tAnswer by key from this YAML file (- reads standard input)\n"
-       "--answers-template\tPrint an answers file of every question, and ask nothing\n"
-       "--custom-super-user\tProvide custom super-user name and password\n"
-       "--help\thelp for eks\n"
-       "--output\tOutput path for the YAML file\n"
-       "--password\tSuper-user password\n"
-       "--save-answers\tSave the answers to this file once the document is written\n"
-       "--username\tSuper-user name\n",
-       kEKSFlagNames},
-      {"gke --u", "--username\tSuper-user name\n", "--username\n"},
-      {"eks -o ", "answers.yaml\nconfigs/\n", "answers.yaml\nconfigs/\n"},
-      {"gke --answers ", "answers.yaml\nconfigs/\n", "answers.yaml\nconfigs/\n"},
-      {"baremetal --save-answers=", "--save-answers=answers.yaml\n--save-answers=configs/\n",
-       "--save-answers=answers.yaml\n--save-answers=configs/\n"},
-      {"eks --output=", "--output=answers.yaml\n--output=configs/\n",
-       "--output=answers.yaml\n--output=configs/\n"},
-      {"eks --output=configs/", "--output=configs/eks.yaml\n", "--output=configs/eks.yaml\n"},
-      {"eks -uo=c", "-uo=configs/\n", "-uo=configs/\n"},
-      {"eks --username ", "", ""},
-      {"eks --password ", "", ""},
-      {"eks --password=", "", ""},
-      {"eks -- -", "", ""},
-      {"-- ", "", ""},
+  const std::vector<std::string> typed = {
+      "e",
+      "-o x g",
+      "help ",
+      "completion ",
+      "eks --",
+      "gke --u",
+      "eks -o ",
+      "gke --answers ",
+      "baremetal --save-answers=",
+      "eks --output=",
+      "eks --output=configs/",
+      "eks -uo=c",
+      "eks --username ",
+      "eks --password ",
+      "eks --password=",
+      "eks -- -",
+      "-- ",
   };
   for (bool descriptions : {true, false}) {
     std::string script = "setupsmith completion fish";
     if (!descriptions) script += " --no-descriptions";
     script += " | source";
-    for (const std::string& line : lines(table)) {
+    for (const std::string& line : lines(typed)) {
       ASSERT_EQ(line.find('\''), std::string::npos) << line;
       script += "; echo '== " + line + "'; complete -C '" + line + "'";
     }
-    EXPECT_EQ(inShell("/usr/bin/fish", {"--no-config", "-c", script}), answers(table, descriptions))
-        << descriptions;
+    test_support::expectGolden(inShell("/usr/bin/fish", {"--no-config", "-c", script}),
+                               completionGolden("fish", descriptions));
   }
 }
 

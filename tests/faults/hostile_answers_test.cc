@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+#include <sstream>
+
+#include "interview/questions.h"
 #include "pki/base64.h"
 #include "support/files.h"
 #include "support/run.h"
@@ -64,54 +68,82 @@ enum class Expect {
 };
 
 struct PromptCase {
-  const char* name;
   const char* script;
-  /// Words of the question that gets the hostile answer: the first question of the script whose
-  /// prompt holds them.
-  const char* question;
+  /// The question that gets the hostile answer, by its key; for a counted list, `field` names
+  /// the item's field, else the count is meant.
+  std::string_view key;
+  std::string_view field;
   Expect expect;
 };
 
-void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.script << ": " << c.question; }
+void PrintTo(const PromptCase& c, std::ostream* out) {
+  *out << c.script << ": " << c.key << (c.field.empty() ? "" : ".") << c.field;
+}
 
 const PromptCase kPrompts[] = {
-    {"fqdn", "eks_full", "fully qualified domain name (FQDN) for the controller", Expect::kRefused},
-    {"efs_id", "eks_full", "EFS filesystem id", Expect::kRefused},
-    {"iam_role_arn", "eks_full", "EFS role arn", Expect::kRefused},
-    {"cluster_name", "eks_full", "EKS cluster name", Expect::kWord},
-    {"subnet_ids", "eks_full", "subnet ID's for the load balancer", Expect::kRefused},
-    {"yes_no", "eks_full", "enable advanced configuration", Expect::kRefused},
-    {"size", "eks_full", "size of your controller deployment", Expect::kRefused},
-    {"registry_type", "eks_full", "registry type (ecr/jfrog)", Expect::kRefused},
-    {"ecr_endpoint", "eks_full", "AWS ECR endpoint", Expect::kRefused},
-    {"database_endpoint", "eks_full", "RDS endpoint", Expect::kRefused},
-    {"certificate", "eks_full", "base64 encoded FQDN certificate", Expect::kRefused},
-    {"private_key", "eks_full", "base64 encoded FQDN private key", Expect::kRefused},
-    {"opensearch_endpoint", "eks_full", "OpenSearch endpoint", Expect::kRefused},
-    {"opensearch_user", "eks_full", "OpenSearch user name", Expect::kWord},
-    {"opensearch_password", "eks_full", "OpenSearch password", Expect::kPassword},
-    {"cluster_endpoint", "eks_full", "EKS cluster endpoint", Expect::kRefused},
-    {"toleration_count", "eks_full", "How many tolerations", Expect::kDefault},
-    {"toleration_operator", "eks_full", "pod toleration operator", Expect::kRefused},
-    {"email", "gke_full", "ops console user name", Expect::kRefused},
-    {"super_user_password", "gke_full", "ops console user password", Expect::kPassword},
-    {"ip_address", "gke_full", "Filestore NFS IP address", Expect::kRefused},
-    {"service_account", "gke_full", "IRSA service account arn", Expect::kRefused},
+    {"eks_full", keys::kFqdn, "", Expect::kRefused},
+    {"eks_full", keys::kEfsFilesystemId, "", Expect::kRefused},
+    {"eks_full", keys::kEfsRoleArn, "", Expect::kRefused},
+    {"eks_full", keys::kEksClusterName, "", Expect::kWord},
+    {"eks_full", keys::kLoadBalancerSubnetIds, "", Expect::kRefused},
+    {"eks_full", keys::kAdvancedConfiguration, "", Expect::kRefused},
+    {"eks_full", keys::kControllerSize, "", Expect::kRefused},
+    {"eks_full", keys::kRegistryType, "", Expect::kRefused},
+    {"eks_full", keys::kEcrEndpoint, "", Expect::kRefused},
+    {"eks_full", keys::kDatabaseEndpoint, "", Expect::kRefused},
+    {"eks_full", keys::kCertificate, "", Expect::kRefused},
+    {"eks_full", keys::kPrivateKey, "", Expect::kRefused},
+    {"eks_full", keys::kOpenSearchEndpoint, "", Expect::kRefused},
+    {"eks_full", keys::kOpenSearchUserName, "", Expect::kWord},
+    {"eks_full", keys::kOpenSearchPassword, "", Expect::kPassword},
+    {"eks_full", keys::kEksClusterEndpoint, "", Expect::kRefused},
+    {"eks_full", keys::kPodTolerations, "", Expect::kDefault},
+    {"eks_full", keys::kPodTolerations, "operator", Expect::kRefused},
+    {"gke_full", keys::kSuperUserName, "", Expect::kRefused},
+    {"gke_full", keys::kSuperUserPassword, "", Expect::kPassword},
+    {"gke_full", keys::kNfsServerAddress, "", Expect::kRefused},
+    {"gke_full", keys::kIrsaServiceAccount, "", Expect::kRefused},
 };
 
+// The prompt of the question `c` names, as the interview prints it, read from the script's
+// answers template: the first comment above the key (for a list, its count question), or the
+// comment that names the field.
+std::string promptOf(const Script& s, const PromptCase& c) {
+  std::vector<std::string> args = s.args;
+  args.push_back("--answers-template");
+  Ending ending = run({.args = args});
+  EXPECT_EQ(ending.status, 0) << ending.err;
+  // The template is blocks parted by empty lines: the comments, then the key's line.
+  std::istringstream in(ending.out);
+  const std::string fieldComment = "#   " + std::string(c.field) + ": ";
+  std::string first, ofField, line;
+  while (std::getline(in, line)) {
+    if (line.empty()) {
+      first.clear();
+      ofField.clear();
+    } else if (first.empty() && line.starts_with("# ")) {
+      first = line.substr(2);
+    } else if (!c.field.empty() && line.starts_with(fieldComment)) {
+      ofField = line.substr(fieldComment.size());
+    } else if (line == std::string(c.key) + ":" || line.starts_with(std::string(c.key) + ": ")) {
+      return c.field.empty() ? first : ofField;
+    }
+  }
+  return "";
+}
+
 // The line (from 0) of `lines`, the answers of `s`, that answers the first question whose prompt
-// holds `question`: the fewest answers after which that prompt has been shown. (A question that
+// is `prompt`: the fewest answers after which that prompt has been shown. (A question that
 // takes its default when the input ends shows the next one too, so it must not come right before
-// the one sought.) All of `lines` when no question holds it.
-size_t answerLine(const Script& s, const std::vector<std::string>& lines,
-                  std::string_view question) {
+// the one sought.) All of `lines` when no question shows it.
+size_t answerLine(const Script& s, const std::vector<std::string>& lines, std::string_view prompt) {
   for (size_t kept = 0; kept < lines.size(); ++kept) {
     TempDir dir;
     Ending ending = run({.args = commandLine(s, (dir.path / "out").string()),
                          .input = joined({lines.begin(), lines.begin() + static_cast<long>(kept)}),
                          .directory = dir.path,
                          .environment = trustTestRoot()});
-    if (ending.out.find(question) != std::string::npos) return kept;
+    if (ending.out.find(prompt) != std::string::npos) return kept;
   }
   return lines.size();
 }
@@ -156,8 +188,10 @@ TEST_P(HostileAnswers, AreRefusedOrStoredExactly) {
   const PromptCase& c = GetParam();
   const Script& s = script(c.script);
   const std::vector<std::string> lines = answers(s);
-  const size_t line = answerLine(s, lines, c.question);
-  ASSERT_LT(line, lines.size()) << "no question of " << s.name << " holds " << c.question;
+  const std::string prompt = promptOf(s, c);
+  ASSERT_FALSE(prompt.empty()) << "the template of " << s.name << " has no prompt for it";
+  const size_t line = answerLine(s, lines, prompt);
+  ASSERT_LT(line, lines.size()) << "no answer of " << s.name << " reaches " << prompt;
   const std::string& original = lines[line];
   for (const Hostile& h : kHostile) {
     SCOPED_TRACE(h.name);
@@ -203,7 +237,12 @@ TEST_P(HostileAnswers, AreRefusedOrStoredExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Prompts, HostileAnswers, testing::ValuesIn(kPrompts),
                          [](const testing::TestParamInfo<PromptCase>& info) {
-                           return std::string(info.param.name);
+                           std::string name =
+                               std::string(info.param.script) + "_" + std::string(info.param.key);
+                           if (!info.param.field.empty())
+                             name += "_" + std::string(info.param.field);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
                          });
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "support/run.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
+#include "support/wait.h"
 #include "text/replace_all.h"
 
 namespace {
@@ -37,6 +38,7 @@ namespace fs = std::filesystem;
 using test_support::answers;
 using test_support::commandLine;
 using test_support::Ending;
+using test_support::eventually;
 using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
@@ -122,11 +124,10 @@ std::unique_ptr<TerminalSession> onTerminal(std::vector<std::string> args, uid_t
   });
 }
 
-// Whether `path` is gone within five seconds: what a signal leaves is taken away by another
+// Whether `path` is gone within the wait's bound: what a signal leaves is taken away by another
 // process just after.
 bool goneSoon(const fs::path& path) {
-  for (int waited = 0; waited < 500 && fs::exists(path); ++waited) usleep(10'000);
-  return !fs::exists(path);
+  return eventually([&] { return !fs::exists(path); });
 }
 
 bool skipWithoutSetpriv() { return geteuid() != 0 || access(kSetpriv, X_OK) != 0; }
@@ -605,13 +606,9 @@ std::vector<pid_t> helpersUnder(const fs::path& directory, const std::vector<pid
   return found;
 }
 
-// Whether no helper is left under `directory` within ten seconds.
+// Whether no helper is left under `directory` within the wait's bound.
 bool helpersGoneSoon(const fs::path& directory, const std::vector<pid_t>& except) {
-  for (int waited = 0; waited < 1000; ++waited) {
-    if (helpersUnder(directory, except).empty()) return true;
-    usleep(10'000);
-  }
-  return false;
+  return eventually([&] { return helpersUnder(directory, except).empty(); });
 }
 
 // Runs of the declined interview at terminals of their own, all writing to `output`.

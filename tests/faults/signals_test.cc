@@ -9,56 +9,34 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "support/files.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
+#include "support/wait.h"
 
 namespace {
 
 using test_support::asForegroundJob;
+using test_support::bytesRead;
+using test_support::eventually;
 using test_support::everythingUnder;
 using test_support::inNewSession;
 using test_support::kFqdnPrompt;
 using test_support::ProgramExec;
+using test_support::readSince;
 using test_support::TempDir;
 using test_support::TerminalLaunch;
 using test_support::TerminalSession;
 
 constexpr char kPasswordPrompt[] = "Provide the ops console user password : ";
 
-// Waits until the helper that takes the output directory back, a moment after the program ends,
-// has done so; false when it has not after ten seconds.
+// Whether the helper that takes the output directory back, a moment after the program ends, has
+// done so within the wait's bound.
 bool directoryTakenBack(const std::filesystem::path& dir) {
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-       std::chrono::steady_clock::now() < end; usleep(10'000)) {
-    if (everythingUnder(dir).empty()) return true;
-  }
-  return everythingUnder(dir).empty();
-}
-
-// The voluntary context switches of `pid` so far, -1 when they cannot be read.
-long voluntarySwitches(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
-  }
-  return -1;
-}
-
-// Waits until `pid` has woken `wakes` more times, so that a program that reads at a fixed period
-// has looked at the terminal since keys were typed; false after ten seconds (a program that
-// sleeps until a line is complete never wakes).
-bool wokenSince(pid_t pid, long before, long wakes) {
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-       std::chrono::steady_clock::now() < end; usleep(5'000)) {
-    if (voluntarySwitches(pid) >= before + wakes) return true;
-  }
-  return false;
+  return eventually([&] { return everythingUnder(dir).empty(); });
 }
 
 bool sameSettings(const termios& a, const termios& b) {
@@ -146,10 +124,13 @@ TEST(Signals, AHalfTypedPasswordNeverReachesTheShell) {
     terminal.type("ops@example.com\r");
     ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
     ASSERT_TRUE(terminal.waitForEcho(false));
-    long before = voluntarySwitches(terminal.foreground());
+    // The program's reads are counted in /proc, which only root may see of a process that is
+    // not dumpable.
+    long before = bytesRead(terminal.foreground());
+    if (before < 0) GTEST_SKIP() << "reading the program's counts in /proc needs root";
     terminal.type("MyS3cretPw");
-    // The program has looked at the terminal since: the keys are its own, not the kernel's.
-    EXPECT_TRUE(wokenSince(terminal.foreground(), before, 5));
+    // The program has read the keys: they are its own, not the kernel's.
+    EXPECT_TRUE(readSince(terminal.foreground(), before, 10));
     terminal.signalForeground(signal);
     if (signal == SIGTSTP) {
       ASSERT_TRUE(terminal.readUntil("stopped")) << terminal.output;
@@ -186,11 +167,13 @@ TEST(Signals, AHalfTypedPasswordIsNotLeftForTheShellEvenByAKill) {
   ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
   terminal.type("ops@example.com\r");
   ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
-  long before = voluntarySwitches(terminal.pid());
+  ASSERT_TRUE(terminal.waitForEcho(false));
+  long before = bytesRead(terminal.pid());
+  if (before < 0) GTEST_SKIP() << "reading the program's counts in /proc needs root";
   terminal.type("HalfK9pw");
-  // Longer than the program's period: it has taken the keys by now, if it reads them as they
-  // come. (A program that leaves them to the kernel's line never wakes; the wait runs out.)
-  wokenSince(terminal.pid(), before, 5);
+  // A program that reads keys as they come has taken them; one that leaves them to the kernel's
+  // line never does, and the check below finds them once this wait runs out.
+  readSince(terminal.pid(), before, 8);
   terminal.sendSignal(SIGKILL);
   ASSERT_NE(terminal.finish(), -1);
   EXPECT_EQ(terminal.pendingInput(), "");

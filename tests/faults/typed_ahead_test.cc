@@ -2,11 +2,13 @@
 // two questions, and the instant a password's prompt appears. The system calls that open those
 // windows are held up by strace's fault injection, so each window is wide and certain.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,15 +17,35 @@
 #include "support/files.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
+#include "support/wait.h"
 
 namespace {
 
+using test_support::eventually;
 using test_support::kFqdnPrompt;
 using test_support::TempDir;
 using test_support::TerminalLaunch;
 using test_support::TerminalSession;
 
 constexpr char kStrace[] = "/usr/bin/strace";
+
+// Whether the program that the tracer `tracer` runs is in the middle of opening a file under
+// `directory`, as its system call and the path it names read from /proc.
+bool heldOpening(pid_t tracer, const std::string& directory) {
+  std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
+                         "/children");
+  pid_t program = 0;
+  if (!(children >> program)) return false;
+  std::ifstream call("/proc/" + std::to_string(program) + "/syscall");
+  long number = -1;
+  std::string where, path;
+  if (!(call >> number >> where >> path) || number != SYS_openat) return false;
+  std::ifstream memory("/proc/" + std::to_string(program) + "/mem", std::ios::binary);
+  memory.seekg(static_cast<std::streamoff>(std::stoull(path, nullptr, 16)));
+  std::string named;
+  std::getline(memory, named, '\0');
+  return memory && named.starts_with(directory + "/");
+}
 
 // Waits for `prompt`, then for the program to be reading, and types `keys`.
 void answer(TerminalSession& terminal, const std::string& prompt, const std::string& keys) {
@@ -59,8 +81,9 @@ TEST(TypedAhead, AKeyPastedWhileTheCertificateIsCheckedIsNeverShown) {
   answer(terminal, "for the provided FQDN?  (yes/no) : ", "no\r");
   answer(terminal, "Provide the base64 encoded FQDN certificate: ", certificate + "\r");
   auto entered = std::chrono::steady_clock::now();
-  // Half a second on, the certificate has been read and its check is waiting for the file.
-  usleep(500 * 1000);
+  // The certificate has been read and its check is waiting for the file.
+  ASSERT_TRUE(eventually([&] { return heldOpening(terminal.pid(), std::getenv("SSL_CERT_DIR")); }))
+      << "the check never opened the trust store";
   const std::string key = "MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7TYPED-AHEAD";
   terminal.type(key);
   ASSERT_TRUE(terminal.readUntil("Provide the base64 encoded FQDN private key: "))

@@ -21,6 +21,7 @@
 #include "support/files.h"
 #include "support/run.h"
 #include "support/scripts.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 using test_support::answers;
 using test_support::commandLine;
 using test_support::Ending;
+using test_support::eventually;
 using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
@@ -273,8 +275,7 @@ TEST(WriterFaults, KilledJustAfterADirectoryIsMadeLeavesNothing) {
         {"-qq", "-o", "/dev/null", "-e", "trace=" + call.name, "-e",
          "inject=" + call.name + ":signal=SIGKILL:when=" + std::to_string(call.occurrence)}));
     EXPECT_EQ(ending.signal, SIGKILL) << ending.out << ending.err;
-    for (int waited = 0; waited < 1000 && fs::exists(made); ++waited) usleep(10'000);
-    EXPECT_FALSE(fs::exists(made)) << "left behind";
+    EXPECT_TRUE(eventually([&] { return !fs::exists(made); })) << "left behind";
     fs::remove_all(made);
   }
 }

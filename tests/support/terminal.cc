@@ -13,6 +13,7 @@
 
 #include "support/files.h"
 #include "support/run.h"
+#include "support/wait.h"
 #include "text/replace_all.h"
 
 namespace test_support {
@@ -119,10 +120,7 @@ bool TerminalSession::echo() const {
 }
 
 bool TerminalSession::waitForEcho(bool on) const {
-  for (auto end = Clock::now() + kTimeout; Clock::now() < end; usleep(2000)) {
-    if (echo() == on) return true;
-  }
-  return false;
+  return eventually([&] { return echo() == on; }, kTimeout);
 }
 
 bool TerminalSession::lineModeWithEcho() const {
