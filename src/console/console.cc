@@ -12,6 +12,10 @@ namespace {
 // Large enough that a piped file is read in few calls, small enough to keep memory flat however
 // long the input is: consumed input is dropped before each read.
 constexpr size_t kChunk = 64 * 1024;
+// The first read of a console asks for this much; each read that fills its request doubles the
+// next, up to kChunk. A console that reads a few answers (the private ones an answers file's
+// values are judged on) then never holds, zeroes and wipes a whole chunk.
+constexpr size_t kFirstChunk = 4 * 1024;
 
 constexpr std::string_view kRed = "\x1b[31m";
 constexpr std::string_view kBlue = "\x1b[34m";
@@ -21,7 +25,7 @@ constexpr std::string_view kReset = "\x1b[0m";
 }  // namespace
 
 Console::Console(ByteSource& in, ByteSink& out, ByteSink& err, Terminal* terminal, bool colour)
-    : in_(in), out_(out), err_(err), terminal_(terminal), colour_(colour) {}
+    : in_(in), out_(out), err_(err), terminal_(terminal), colour_(colour), chunk_(kFirstChunk) {}
 
 Console::~Console() {
   releaseTerminal(false);
@@ -101,9 +105,10 @@ bool Console::fill() {
     return true;
   }
   size_t old = buffer_.size();
-  reserveWiped(buffer_, old + kChunk);
-  buffer_.resize(old + kChunk);
-  size_t n = in_.read(buffer_.data() + old, kChunk);
+  reserveWiped(buffer_, old + chunk_);
+  buffer_.resize(old + chunk_);
+  size_t n = in_.read(buffer_.data() + old, chunk_);
+  if (n == chunk_ && chunk_ < kChunk) chunk_ *= 2;
   buffer_.resize(old + n);
   if (n == 0) ended_ = true;
   return n > 0;

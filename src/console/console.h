@@ -126,6 +126,8 @@ class Console {
   std::unique_ptr<LineEditor> editor_;
   std::string buffer_;
   size_t pos_ = 0;
+  // How much the next read of `in_` asks for; grows while reads fill it.
+  size_t chunk_;
   bool ended_ = false;
 };
 

@@ -81,28 +81,28 @@ void PrintTo(const PromptCase& c, std::ostream* out) {
 }
 
 const PromptCase kPrompts[] = {
-    {"eks_full", keys::kFqdn, "", Expect::kRefused},
-    {"eks_full", keys::kEfsFilesystemId, "", Expect::kRefused},
-    {"eks_full", keys::kEfsRoleArn, "", Expect::kRefused},
-    {"eks_full", keys::kEksClusterName, "", Expect::kWord},
-    {"eks_full", keys::kLoadBalancerSubnetIds, "", Expect::kRefused},
+    {"eks_full", keys::kFQDN, "", Expect::kRefused},
+    {"eks_full", keys::kEFSFileSystemID, "", Expect::kRefused},
+    {"eks_full", keys::kEFSRoleARN, "", Expect::kRefused},
+    {"eks_full", keys::kEKSClusterName, "", Expect::kWord},
+    {"eks_full", keys::kLoadBalancerSubnetIDs, "", Expect::kRefused},
     {"eks_full", keys::kAdvancedConfiguration, "", Expect::kRefused},
     {"eks_full", keys::kControllerSize, "", Expect::kRefused},
     {"eks_full", keys::kRegistryType, "", Expect::kRefused},
-    {"eks_full", keys::kEcrEndpoint, "", Expect::kRefused},
+    {"eks_full", keys::kECREndpoint, "", Expect::kRefused},
     {"eks_full", keys::kDatabaseEndpoint, "", Expect::kRefused},
     {"eks_full", keys::kCertificate, "", Expect::kRefused},
     {"eks_full", keys::kPrivateKey, "", Expect::kRefused},
     {"eks_full", keys::kOpenSearchEndpoint, "", Expect::kRefused},
     {"eks_full", keys::kOpenSearchUserName, "", Expect::kWord},
     {"eks_full", keys::kOpenSearchPassword, "", Expect::kPassword},
-    {"eks_full", keys::kEksClusterEndpoint, "", Expect::kRefused},
+    {"eks_full", keys::kEKSClusterEndpoint, "", Expect::kRefused},
     {"eks_full", keys::kPodTolerations, "", Expect::kDefault},
     {"eks_full", keys::kPodTolerations, "operator", Expect::kRefused},
     {"gke_full", keys::kSuperUserName, "", Expect::kRefused},
     {"gke_full", keys::kSuperUserPassword, "", Expect::kPassword},
-    {"gke_full", keys::kNfsServerAddress, "", Expect::kRefused},
-    {"gke_full", keys::kIrsaServiceAccount, "", Expect::kRefused},
+    {"gke_full", keys::kNFSServerAddress, "", Expect::kRefused},
+    {"gke_full", keys::kIRSAServiceAccount, "", Expect::kRefused},
 };
 
 // The prompt of the question `c` names, as the interview prints it, read from the script's
