@@ -158,7 +158,15 @@ std::string memoryAtExit(
   return readFile(core);
 }
 
-bool skipWithoutGdb() { return geteuid() != 0 || access(kGdb, X_OK) != 0; }
+// A sanitized build keeps freed memory in its quarantine on purpose, and its shadow memory makes a
+// core too large to take: what these tests look for cannot be seen there.
+bool skipWithoutGdb() {
+#ifdef __SANITIZE_ADDRESS__
+  return true;
+#else
+  return geteuid() != 0 || access(kGdb, X_OK) != 0;
+#endif
+}
 
 // The secrets of `s` that must not be in `memory`, in clear and as the document's base64.
 void expectNoCopyOf(const std::string& memory, const std::vector<std::string>& secrets) {
@@ -171,7 +179,7 @@ void expectNoCopyOf(const std::string& memory, const std::vector<std::string>& s
 }
 
 TEST(MemoryAtExit, HoldsNoCopyOfThePasswordFlagNorOfTheKeysText) {
-  if (skipWithoutGdb()) GTEST_SKIP() << "needs root and gdb";
+  if (skipWithoutGdb()) GTEST_SKIP() << "needs root, gdb and a build without the address sanitizer";
   const Script& s = script("eks_full");
   std::string memory = memoryAtExit(s);
   expectNoCopyOf(memory, {"S3cret pass"});
@@ -184,7 +192,7 @@ TEST(MemoryAtExit, HoldsNoCopyOfThePasswordFlagNorOfTheKeysText) {
 // here, the same reading) passes through the console's input buffer, which the console wipes
 // itself: this case passes once that wiping is in.
 TEST(MemoryAtExit, HoldsNoCopyOfTheTypedPasswordNorOfTheKeysBase64) {
-  if (skipWithoutGdb()) GTEST_SKIP() << "needs root and gdb";
+  if (skipWithoutGdb()) GTEST_SKIP() << "needs root, gdb and a build without the address sanitizer";
   const std::string key = test_support::testCertificates().keyBase64;
   expectNoCopyOf(memoryAtExit(script("gke_full")),
                  {"s3cret pass", key.substr(0, 64), key.substr(key.size() - 64)});
@@ -193,7 +201,7 @@ TEST(MemoryAtExit, HoldsNoCopyOfTheTypedPasswordNorOfTheKeysBase64) {
 // A private answers file may give secrets in plain text; the parsed file is freed at the end of
 // the run, and what it held must not stay behind in freed memory.
 TEST(MemoryAtExit, HoldsNoCopyOfTheAnswersFilesPlainSecrets) {
-  if (skipWithoutGdb()) GTEST_SKIP() << "needs root and gdb";
+  if (skipWithoutGdb()) GTEST_SKIP() << "needs root, gdb and a build without the address sanitizer";
   const std::string suPassword = "Plain su pw 71";
   const std::string jfrogPassword = "Plain jf pw 72";
   const auto writeAnswers = [&](const fs::path& dir) {
