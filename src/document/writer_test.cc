@@ -22,8 +22,8 @@
 
 #include "document/render.h"
 #include "document/test_records.h"
-#include "output/testing/output_fixture.h"
 #include "output/document_path.h"
+#include "output/testing/output_fixture.h"
 #include "support/files.h"
 #include "text/replace_all.h"
 
