@@ -31,7 +31,7 @@ Bounds boundsOf(std::string_view input) {
   Bounds bounds;
   int column = 1;
   for (size_t i = 0; i < input.size();) {
-    DecodedChar decoded = decodeUtf8(input.substr(i));
+    DecodedChar decoded = decodeUTF8(input.substr(i));
     i += decoded.width;
     bool lineFeed = decoded.code == '\n' || decoded.code == '\r';
     if (lineFeed || decoded.code == 0x85 || decoded.code == 0x2028 || decoded.code == 0x2029) {
@@ -47,9 +47,9 @@ bool within(const Bounds& bounds, int line, int column) {
   return line >= 1 && line <= bounds.lines && column >= 1 && column <= bounds.columns;
 }
 
-bool isUtf8(std::string_view text) {
+bool isUTF8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    DecodedChar decoded = decodeUtf8(text.substr(i));
+    DecodedChar decoded = decodeUTF8(text.substr(i));
     if (!decoded.valid) return false;
     i += decoded.width;
   }
@@ -62,7 +62,7 @@ void check(const std::vector<AnswerEntry>& entries, const Bounds& bounds, int de
   std::set<std::string> keys;
   for (const AnswerEntry& entry : entries) {
     if (!keys.insert(entry.key).second) std::abort();
-    if (!isUtf8(entry.key) || !within(bounds, entry.line, entry.column)) std::abort();
+    if (!isUTF8(entry.key) || !within(bounds, entry.line, entry.column)) std::abort();
     check(entry.value, bounds, depth);
   }
 }
@@ -72,7 +72,7 @@ void check(const AnswerNode& node, const Bounds& bounds, int depth) {
   if (!within(bounds, node.line, node.column)) std::abort();
   switch (node.kind) {
     case AnswerNode::Kind::kScalar:
-      if (!isUtf8(node.text) || !node.entries.empty() || !node.items.empty()) std::abort();
+      if (!isUTF8(node.text) || !node.entries.empty() || !node.items.empty()) std::abort();
       return;
     case AnswerNode::Kind::kMapping:
       if (depth >= 3 || !node.text.empty() || !node.items.empty()) std::abort();

@@ -30,9 +30,9 @@ std::string answerFor(std::string_view der) {
 void checkLayers(std::string_view answer, const CertificateCheck& check) {
   std::optional<std::string> pem = decodeBase64(answer);
   bool badBase64 = !pem;
-  bool noBlock = pem && !firstPemBlock(*pem);
+  bool noBlock = pem && !firstPEMBlock(*pem);
   if (badBase64 != (check.verdict == CertificateVerdict::kBadBase64)) std::abort();
-  if (noBlock != (check.verdict == CertificateVerdict::kNoPemBlock)) std::abort();
+  if (noBlock != (check.verdict == CertificateVerdict::kNoPEMBlock)) std::abort();
   if (check.verdict == CertificateVerdict::kFailed && check.failure.empty()) std::abort();
 }
 

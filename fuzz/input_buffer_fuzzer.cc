@@ -21,9 +21,9 @@
 
 namespace {
 
-std::string encodeUtf8(char32_t code) {
+std::string encodeUTF8(char32_t code) {
   std::string out;
-  appendUtf8(&out, code);
+  appendUTF8(&out, code);
   return out;
 }
 
@@ -36,18 +36,18 @@ void check(bool condition) {
 void checkDecoder(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     std::string_view rest = bytes.substr(i);
-    DecodedChar c = decodeUtf8(rest);
+    DecodedChar c = decodeUTF8(rest);
     check(c.width >= 1 && c.width <= 4 && c.width <= rest.size());
     check(c.code <= 0x10FFFF && (c.code < 0xD800 || c.code > 0xDFFF));
     if (c.truncated) check(c.code == 0xFFFD && c.width == 1);
-    if (c.width > 1 || c.code < 0x80) check(encodeUtf8(c.code) == rest.substr(0, c.width));
+    if (c.width > 1 || c.code < 0x80) check(encodeUTF8(c.code) == rest.substr(0, c.width));
     if (c.width == 1 && c.code >= 0x80) check(c.code == 0xFFFD);
   }
 }
 
-bool validUtf8(std::string_view text) {
+bool validUTF8(std::string_view text) {
   while (!text.empty()) {
-    DecodedChar c = decodeUtf8(text);
+    DecodedChar c = decodeUTF8(text);
     if (c.code == 0xFFFD && c.width == 1) return false;
     text.remove_prefix(c.width);
   }
@@ -56,7 +56,7 @@ bool validUtf8(std::string_view text) {
 
 bool holdsWhiteSpace(std::string_view text) {
   while (!text.empty()) {
-    DecodedChar c = decodeUtf8(text);
+    DecodedChar c = decodeUTF8(text);
     if (isWhiteSpace(c.code)) return true;
     text.remove_prefix(c.width);
   }
@@ -78,7 +78,7 @@ std::vector<std::string> readAll(std::string_view input, size_t chunk, uint64_t 
       case 1: {
         std::string word = "\x01untouched";
         if (console.readWord(&word)) {
-          check(!word.empty() && validUtf8(word) && !holdsWhiteSpace(word));
+          check(!word.empty() && validUTF8(word) && !holdsWhiteSpace(word));
           answers.push_back("word:" + word);
         } else {
           check(word == "\x01untouched");
@@ -97,9 +97,9 @@ std::vector<std::string> readAll(std::string_view input, size_t chunk, uint64_t 
         break;
       }
       case 3: {
-        std::string password, error;
+        std::string password;
         try {
-          check(console.readPassword("Password: ", &password, &error));
+          check(console.readPassword("Password: ", &password).ok());
           check(password.find('\n') == std::string::npos);
           answers.push_back("password:" + password);
         } catch (const InputEnded&) {

@@ -66,7 +66,7 @@ void checkParser(std::string_view keys) {
     }
     check(key.length >= 1 && key.length <= rest.size() && key.length <= 4096);
     if (key.action == KeyAction::kInsert) {
-      DecodedChar c = decodeUtf8(rest);
+      DecodedChar c = decodeUTF8(rest);
       check(key.length == c.width && (c.code >= 0x20 || !c.valid) && c.code != 0x7F);
     }
   }

@@ -37,10 +37,10 @@ std::string block(std::string_view content, uint8_t style) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  firstPemBlock(input);
+  firstPEMBlock(input);
 
   if (size == 0) return 0;
-  std::optional<std::string> content = firstPemBlock(block(input.substr(1), data[0]));
+  std::optional<std::string> content = firstPEMBlock(block(input.substr(1), data[0]));
   if (!content || *content != input.substr(1)) std::abort();
   return 0;
 }

@@ -27,9 +27,9 @@ std::string answerFor(std::string_view der) {
 void checkLayers(std::string_view answer, KeyCheck check) {
   std::optional<std::string> pem = decodeBase64(answer);
   bool badBase64 = !pem;
-  bool noBlock = pem && !firstPemBlock(*pem);
+  bool noBlock = pem && !firstPEMBlock(*pem);
   if (badBase64 != (check == KeyCheck::kBadBase64)) std::abort();
-  if (noBlock != (check == KeyCheck::kNoPemBlock)) std::abort();
+  if (noBlock != (check == KeyCheck::kNoPEMBlock)) std::abort();
 }
 
 }  // namespace

@@ -93,11 +93,11 @@ constexpr size_t kMarkerWidth = 9;
 std::string readBackOf(std::string_view typed) {
   std::string out;
   while (!typed.empty()) {
-    DecodedChar c = decodeUtf8(typed);
+    DecodedChar c = decodeUTF8(typed);
     if (c.valid) {
       out.append(typed.substr(0, c.width));
     } else {
-      appendUtf8(&out, static_cast<unsigned char>(typed[0]));
+      appendUTF8(&out, static_cast<unsigned char>(typed[0]));
     }
     typed.remove_prefix(c.width);
   }

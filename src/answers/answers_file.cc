@@ -76,7 +76,7 @@ AnswersFileError errorAtOffset(std::string_view text, size_t offset, std::string
       ++i;
       continue;
     }
-    i += decodeUtf8(text.substr(i)).width;
+    i += decodeUTF8(text.substr(i)).width;
     ++error.column;
   }
   return error;
@@ -315,9 +315,9 @@ bool TreeBuilder::take(yaml_event_t* event, AnswersFileError* error) {
 }
 
 // The first byte of `text` that is not UTF-8, or npos.
-size_t firstInvalidUtf8(std::string_view text) {
+size_t firstInvalidUTF8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    DecodedChar decoded = decodeUtf8(text.substr(i));
+    DecodedChar decoded = decodeUTF8(text.substr(i));
     if (!decoded.valid) return i;
     i += decoded.width;
   }
@@ -410,20 +410,20 @@ bool readRegularFile(const std::string& path, const std::string& subject, std::s
 // The tags of the entries of a POSIX access ACL (as the kernel stores it in the extended
 // attribute: a 4-byte version, then 8-byte entries of tag, permissions and id, little-endian)
 // that only the owner, the owning group and the others have.
-constexpr uint16_t kAclUserObj = 0x01;
-constexpr uint16_t kAclGroupObj = 0x04;
-constexpr uint16_t kAclOther = 0x20;
+constexpr uint16_t kACLUserObj = 0x01;
+constexpr uint16_t kACLGroupObj = 0x04;
+constexpr uint16_t kACLOther = 0x20;
 
 // True when the file has no ACL entry beyond the three that its mode bits show. An ACL that
 // cannot be read counts as one that gives someone else access.
-bool hasOnlyBaseAcl(int fd) {
+bool hasOnlyBaseACL(int fd) {
   unsigned char acl[4 + 8 * 8];
   ssize_t size = fgetxattr(fd, "system.posix_acl_access", acl, sizeof acl);
   if (size < 0) return errno == ENODATA || errno == ENOTSUP;
   if (size < 4 || (size - 4) % 8 != 0) return false;
   for (ssize_t entry = 4; entry < size; entry += 8) {
     uint16_t tag = static_cast<uint16_t>(acl[entry] | acl[entry + 1] << 8);
-    if (tag != kAclUserObj && tag != kAclGroupObj && tag != kAclOther) return false;
+    if (tag != kACLUserObj && tag != kACLGroupObj && tag != kACLOther) return false;
   }
   return true;
 }
@@ -431,7 +431,7 @@ bool hasOnlyBaseAcl(int fd) {
 bool isPrivateFile(int fd, const struct stat& status) {
   if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0) return false;
   if (status.st_uid != geteuid() && status.st_uid != 0) return false;
-  return hasOnlyBaseAcl(fd);
+  return hasOnlyBaseACL(fd);
 }
 
 std::string workingDirectory() {
@@ -455,7 +455,7 @@ std::string directoryOf(const std::string& path, const std::string& working) {
 
 // The answer a secret's content gives, in the shape the question takes.
 void shapeSecret(std::string_view content, SecretShape shape, bool fromFile, std::string* value) {
-  if (shape == SecretShape::kPem) {
+  if (shape == SecretShape::kPEM) {
     if (content.find("-----BEGIN ") != std::string_view::npos) {
       *value = encodeBase64(content);
     } else {
@@ -509,7 +509,7 @@ AnswersOutcome parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* en
   if (bytes.size() > kMaxFileSize)
     return {AnswersFileError{.text = "the file is larger than 1 MiB"}};
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  if (size_t invalid = firstInvalidUtf8(bytes); invalid != std::string_view::npos) {
+  if (size_t invalid = firstInvalidUTF8(bytes); invalid != std::string_view::npos) {
     return {errorAtOffset(bytes, invalid, "the file is not UTF-8")};
   }
   EventParser parser(bytes);

@@ -86,7 +86,7 @@ enum class SecretShape {
   /// A certificate or private key: content holding "-----BEGIN " is PEM and is base64-encoded
   /// whole, byte for byte (as `base64 -w0 FILE` does); other content is taken as the base64
   /// answer with surrounding white space removed.
-  kPem,
+  kPEM,
   /// The storage-account key: as kPassword.
   kText,
 };

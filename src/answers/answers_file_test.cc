@@ -119,7 +119,7 @@ TEST(ParseAnswers, RefusesWhatAnAnswersFileMayNotHoldAtItsPlace) {
   const std::string kAnchors = "anchors and aliases are not accepted";
   const std::string kTooDeep =
       "nested too deeply: the deepest answer is a list of mappings of text";
-  const std::string kNotUtf8 = "the file is not UTF-8";
+  const std::string kNotUTF8 = "the file is not UTF-8";
   for (const Case& c : {
            Case{"", 1, 1, kEmpty},
            Case{"# nothing but a comment\n", 1, 1, kEmpty},
@@ -146,13 +146,13 @@ TEST(ParseAnswers, RefusesWhatAnAnswersFileMayNotHoldAtItsPlace) {
            Case{"a: 1\n\tb: 2\n", 2, 1,
                 "found a tab character that violates indentation (while scanning a plain "
                 "scalar at line 1)"},
-           Case{"a: \xFF\n", 1, 4, kNotUtf8},
-           Case{"a: 1\nb: \xC3\n", 2, 4, kNotUtf8},
-           Case{"a: \xC0\xAF\n", 1, 4, kNotUtf8},  // an overlong "/"
+           Case{"a: \xFF\n", 1, 4, kNotUTF8},
+           Case{"a: 1\nb: \xC3\n", 2, 4, kNotUTF8},
+           Case{"a: \xC0\xAF\n", 1, 4, kNotUTF8},  // an overlong "/"
            Case{"\xFF\xFE"
                 "a\0:\0",
-                1, 1, kNotUtf8},                    // UTF-16 with its byte-order mark
-           Case{"\xE9t\xE9: 1\n", 1, 1, kNotUtf8},  // Latin-1
+                1, 1, kNotUTF8},                    // UTF-16 with its byte-order mark
+           Case{"\xE9t\xE9: 1\n", 1, 1, kNotUTF8},  // Latin-1
            Case{std::string_view("a: 1\r\nb: \0\n", 11), 2, 4,
                 "control characters are not allowed"},
            Case{"a: \x01\n", 1, 4, "control characters are not allowed"},
@@ -374,8 +374,8 @@ TEST_F(AnswersFileTest, ReadsSecretFilesInTheShapeOfTheirQuestion) {
            Case{"password", SecretShape::kPassword, "hunter2"},
            Case{"two-lines", SecretShape::kPassword, "hunter2\n"},
            Case{"spaced", SecretShape::kText, " hunter2 \r"},
-           Case{"tls/cert.pem", SecretShape::kPem, encodeBase64(pem)},
-           Case{"tls/key.b64", SecretShape::kPem, "TUlJQg=="},
+           Case{"tls/cert.pem", SecretShape::kPEM, encodeBase64(pem)},
+           Case{"tls/key.b64", SecretShape::kPEM, "TUlJQg=="},
            Case{absolute, SecretShape::kText, "storage-key"},
        }) {
     std::string value;
@@ -406,7 +406,7 @@ TEST_F(AnswersFileTest, ReadsAVariableOnceAndOverwritesItsValue) {
   const std::string pem = "-----BEGIN PRIVATE KEY-----\nMIIB\n-----END PRIVATE KEY-----\n";
   ASSERT_EQ(setenv("SETUPSMITH_TEST_KEY", pem.c_str(), 1), 0);
   ASSERT_TRUE(readSecretReference(answers, reference("env", "SETUPSMITH_TEST_KEY"),
-                                  SecretShape::kPem, &value)
+                                  SecretShape::kPEM, &value)
                   .ok());
   EXPECT_EQ(value, encodeBase64(pem));
   ASSERT_EQ(setenv("SETUPSMITH_TEST_SECRET", "hunter2\n", 1), 0);

@@ -8,7 +8,7 @@ namespace {
 
 bool backQuotable(std::string_view word) {
   while (!word.empty()) {
-    DecodedChar c = decodeUtf8(word);
+    DecodedChar c = decodeUTF8(word);
     word.remove_prefix(c.width);
     // A tab is shown as it is; every other character that does not print needs an escape,
     // which only double quotes can carry.
@@ -25,7 +25,7 @@ std::string quote(std::string_view text) { return '"' + escapeNonPrinting(text, 
 
 std::string quoteChar(unsigned char c) {
   std::string character;
-  appendUtf8(&character, c);
+  appendUTF8(&character, c);
   return '\'' + escapeNonPrinting(character, '\'') + '\'';
 }
 

@@ -119,7 +119,7 @@ bool Console::peekChar(DecodedChar* c) {
   // Read more only while the bytes so far are a valid start: on a terminal an invalid byte
   // before the line feed must not wait for the next line.
   do {
-    *c = decodeUtf8(std::string_view(buffer_).substr(pos_));
+    *c = decodeUTF8(std::string_view(buffer_).substr(pos_));
   } while (c->truncated && fill());
   return true;
 }
@@ -196,8 +196,7 @@ std::string Console::readLine() {
 void Console::holdTerminal() {
   if (terminalHeld_ || !atTerminal()) return;
   terminalHeld_ = true;
-  std::string error;
-  if (!terminal_->enter(&error)) throw InputEnded{error};
+  if (TerminalOutcome entered = terminal_->enter(); !entered.ok()) throw InputEnded{*entered.error};
 }
 
 void Console::releaseTerminal(bool discardTypedAhead) {
@@ -206,19 +205,19 @@ void Console::releaseTerminal(bool discardTypedAhead) {
   terminal_->restore(discardTypedAhead);
 }
 
-bool Console::readPassword(std::string_view prompt, std::string* password, std::string* error) {
+TerminalOutcome Console::readPassword(std::string_view prompt, std::string* password) {
   if (!atTerminal()) {
     print(prompt);
     *password = readLine();
-    return true;
+    return {};
   }
   // The password is read in the program's mode, as every answer is: no key of it waits in the
   // kernel's line, where a process killed outright would leave it for the shell.
   if (!terminalHeld_) {
     terminalHeld_ = true;
-    if (!terminal_->enter(error)) {
+    if (TerminalOutcome entered = terminal_->enter(); !entered.ok()) {
       print(prompt);
-      return false;
+      return entered;
     }
   }
   print(prompt);
@@ -226,10 +225,9 @@ bool Console::readPassword(std::string_view prompt, std::string* password, std::
     if (!editor_->readPassword(openLine_, password)) throw InputEnded{};
   } catch (const InputEnded& ended) {
     if (ended.error.empty()) throw;
-    *error = ended.error;
-    return false;
+    return {ended.error};
   }
-  return true;
+  return {};
 }
 
 bool colourWanted(const char* noColor, const char* term, bool outputIsTerminal) {

@@ -86,9 +86,9 @@ class Console {
   /// input has ended with nothing left to read, or cannot be read.
   std::string readLine();
   /// Writes `prompt` and reads a password: at a terminal by the line editor's password rules,
-  /// otherwise one trimmed line. Returns false with `*error` when the terminal cannot be set up or
-  /// read; throws InputEnded at the end of input or when the terminal has gone.
-  bool readPassword(std::string_view prompt, std::string* password, std::string* error);
+  /// otherwise one trimmed line. Fails when the terminal cannot be set up or read; throws
+  /// InputEnded at the end of input or when the terminal has gone.
+  TerminalOutcome readPassword(std::string_view prompt, std::string* password);
 
   /// At a terminal, puts it in the program's mode (no echo, each key as typed) until
   /// releaseTerminal(), so that nothing typed between two questions is echoed. Reads at a

@@ -119,11 +119,11 @@ TEST(ReadLine, ReadsALineLongerThanAnyChunkWhole) {
 TEST(SharedBuffer, WordsLinesAndPasswordsTakeTheirOwnLinesInOrder) {
   // Everything arrives in one read, as from a pipe; nothing read ahead may be lost.
   Dialogue d("first word\nthe whole line\n  pw d  \nlast\n");
-  std::string word, password, error;
+  std::string word, password;
   EXPECT_TRUE(d.console.readWord(&word));
   EXPECT_EQ(word, "first");
   EXPECT_EQ(d.console.readLine(), "the whole line");
-  EXPECT_TRUE(d.console.readPassword("Password: ", &password, &error));
+  EXPECT_TRUE(d.console.readPassword("Password: ", &password).ok());
   EXPECT_EQ(password, "pw d");
   EXPECT_TRUE(d.console.readWord(&word));
   EXPECT_EQ(word, "last");
@@ -195,8 +195,8 @@ TEST(ReadPassword, OnATerminalKeysEditAndNothingElseReachesIt) {
   };
   for (const auto& c : cases) {
     AtTerminal t(c.reads);
-    std::string result, error;
-    EXPECT_TRUE(t.console.readPassword("Password: ", &result, &error)) << c.name;
+    std::string result;
+    EXPECT_TRUE(t.console.readPassword("Password: ", &result).ok()) << c.name;
     EXPECT_EQ(result, c.password) << c.name;
     EXPECT_EQ(t.terminal.entered, std::vector{FakeTerminal::Mode::kEdit}) << c.name;
     EXPECT_EQ(t.out.text, "Password: ") << c.name;
@@ -209,12 +209,12 @@ TEST(ReadPassword, OnATerminalKeysEditAndNothingElseReachesIt) {
 TEST(ReadPassword, TheTerminalsOwnCharactersEraseAndSignal) {
   AtTerminal t({"ab#c@xy#z\r", "q!\r"});
   t.terminal.terminalKeys = {.erase = '#', .kill = '@', .interrupt = 'q', .quit = '!'};
-  std::string password, error;
-  EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
+  std::string password;
+  EXPECT_TRUE(t.console.readPassword("Password: ", &password).ok());
   EXPECT_EQ(password, "xz");
   EXPECT_TRUE(t.terminal.signalled.empty()) << "the kernel sends the signals";
   t.terminal.terminalKeys.signalsAreKeys = true;
-  EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
+  EXPECT_TRUE(t.console.readPassword("Password: ", &password).ok());
   EXPECT_EQ(password, "");
   EXPECT_EQ(t.terminal.signalled, (std::vector{SIGINT, SIGQUIT}));
 }
@@ -222,11 +222,11 @@ TEST(ReadPassword, TheTerminalsOwnCharactersEraseAndSignal) {
 TEST(ReadPassword, WhatWasTypedAheadIsTakenUnseenAndWhatFollowsIsLeft) {
   // The name and the password pasted together, and more after: each answer takes its own line.
   AtTerminal t({"ops@example.com\rpasted-pw\rafter\r"});
-  std::string name, password, error, word;
+  std::string name, password, word;
   t.console.print("Name: ");
   EXPECT_TRUE(t.console.readWord(&name));
   EXPECT_EQ(name, "ops@example.com");
-  EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
+  EXPECT_TRUE(t.console.readPassword("Password: ", &password).ok());
   EXPECT_EQ(password, "pasted-pw");
   EXPECT_TRUE(t.console.readWord(&word));
   EXPECT_EQ(word, "after");
@@ -235,8 +235,8 @@ TEST(ReadPassword, WhatWasTypedAheadIsTakenUnseenAndWhatFollowsIsLeft) {
 
 TEST(ReadPassword, AGoneTerminalEndsTheInput) {
   AtTerminal t({});
-  std::string password, error;
-  EXPECT_THROW(t.console.readPassword("", &password, &error), InputEnded);
+  std::string password;
+  EXPECT_THROW(t.console.readPassword("", &password), InputEnded);
   t.console.releaseTerminal(true);
   EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kLine);
   EXPECT_EQ(t.terminal.restored, std::vector{true});
@@ -245,23 +245,21 @@ TEST(ReadPassword, AGoneTerminalEndsTheInput) {
 TEST(ReadPassword, ReportsTerminalFailures) {
   AtTerminal cannotSet({"pw\n"});
   cannotSet.terminal.failures = 1;
-  std::string password = "unchanged", error;
-  EXPECT_FALSE(cannotSet.console.readPassword("Password: ", &password, &error));
-  EXPECT_EQ(error, "no terminal settings");
+  std::string password = "unchanged";
+  EXPECT_EQ(cannotSet.console.readPassword("Password: ", &password).error, "no terminal settings");
   EXPECT_EQ(password, "unchanged");
   EXPECT_EQ(cannotSet.out.text, "Password: ") << "the error is said after the question";
 
   AtTerminal cannotRead({"half", FakeRead::failed("Input/output error")});
-  EXPECT_FALSE(cannotRead.console.readPassword("Password: ", &password, &error));
-  EXPECT_EQ(error, "Input/output error");
+  EXPECT_EQ(cannotRead.console.readPassword("Password: ", &password).error, "Input/output error");
   EXPECT_EQ(password, "unchanged");
   EXPECT_EQ(cannotRead.terminal.mode, FakeTerminal::Mode::kEdit);
 }
 
 TEST(ReadPassword, ContinuedAfterAStopAsksAgainOnTheScreen) {
   AtTerminal t({"pa", FakeRead::interrupted({.continued = true}), "ss\n"});
-  std::string password, error;
-  EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
+  std::string password;
+  EXPECT_TRUE(t.console.readPassword("Password: ", &password).ok());
   EXPECT_EQ(password, "pass");
   EXPECT_EQ(t.terminal.echoed, "\r\x1b[JPassword: ");
 }
@@ -272,12 +270,12 @@ TEST(ReadPassword, WithoutATerminalReadsOneTrimmedLine) {
   StringSource in("  pass word \t\n");
   StringSink out, err;
   Console console(in, out, err, &terminal, false);
-  std::string password, error;
-  EXPECT_TRUE(console.readPassword("Password: ", &password, &error));
+  std::string password;
+  EXPECT_TRUE(console.readPassword("Password: ", &password).ok());
   EXPECT_EQ(password, "pass word");
   EXPECT_EQ(out.text, "Password: ");
   EXPECT_TRUE(terminal.entered.empty());
-  EXPECT_THROW(console.readPassword("Password: ", &password, &error), InputEnded);
+  EXPECT_THROW(console.readPassword("Password: ", &password), InputEnded);
 }
 
 TEST(AtTerminal, EachLineIsEditedWithTheOpenLineAsItsPrompt) {
@@ -299,12 +297,12 @@ TEST(AtTerminal, EachLineIsEditedWithTheOpenLineAsItsPrompt) {
 TEST(AtTerminal, TheProgramsModeIsHeldFromTheFirstQuestionToTheEnd) {
   for (bool discard : {false, true}) {
     AtTerminal t({"one\r", "pw\n", "two\r"});
-    std::string word, password, error;
+    std::string word, password;
     t.console.holdTerminal();
     EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kEdit) << "before the first question";
     t.console.print("First: ");
     EXPECT_TRUE(t.console.readWord(&word));
-    EXPECT_TRUE(t.console.readPassword("Password: ", &password, &error));
+    EXPECT_TRUE(t.console.readPassword("Password: ", &password).ok());
     EXPECT_EQ(t.terminal.mode, FakeTerminal::Mode::kEdit) << "back before the next question";
     EXPECT_TRUE(t.console.readWord(&word));
     EXPECT_EQ(t.terminal.entered, std::vector{FakeTerminal::Mode::kEdit});

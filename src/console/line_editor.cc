@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 // Enough answers to recall the whole of any interview.
 constexpr size_t kHistoryLimit = 200;
-constexpr char kEsc = '\x1b';
+constexpr char kESC = '\x1b';
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // A control string (a terminal's report, a title) longer than this is cut into pieces, each
 // swallowed, rather than held until its end comes.
@@ -38,7 +38,7 @@ struct Glyph {
 Glyph glyphAt(std::string_view text) {
   size_t length = graphemeLength(text);
   std::string_view cluster = text.substr(0, length);
-  if (length == 1 && !decodeUtf8(cluster).valid) return {kReplacement, 1, 1};
+  if (length == 1 && !decodeUTF8(cluster).valid) return {kReplacement, 1, 1};
   return {cluster, length, graphemeColumns(cluster)};
 }
 
@@ -100,7 +100,7 @@ bool parseControlString(std::string_view bytes, Key* key) {
       *key = {KeyAction::kIgnore, i + 1};
       return true;
     }
-    if (byte == kEsc) {
+    if (byte == kESC) {
       if (i + 1 == bytes.size()) return false;
       *key = {KeyAction::kIgnore, bytes[i + 1] == '\\' ? i + 2 : i};
       return true;
@@ -141,7 +141,7 @@ bool parseEscape(std::string_view bytes, Key* key) {
     *key = {letterAction(bytes[2]), 3};
     return true;
   }
-  if (bytes[1] == kEsc) {
+  if (bytes[1] == kESC) {
     // A doubled escape (Alt with an arrow, on some terminals): the second one starts the sequence.
     *key = {KeyAction::kIgnore, 1};
     return true;
@@ -151,7 +151,7 @@ bool parseEscape(std::string_view bytes, Key* key) {
     *key = {bytes[1] == 'b' ? KeyAction::kWordLeft : KeyAction::kWordRight, 2};
     return true;
   }
-  DecodedChar c = decodeUtf8(bytes.substr(1));
+  DecodedChar c = decodeUTF8(bytes.substr(1));
   if (c.truncated) return false;
   *key = {KeyAction::kIgnore, 1 + c.width};
   return true;
@@ -208,13 +208,13 @@ KeyAction asciiAction(unsigned char byte) {
 bool parseKey(std::string_view bytes, Key* key, const TerminalKeys& keys) {
   if (bytes.empty()) return false;
   unsigned char byte = static_cast<unsigned char>(bytes[0]);
-  if (byte == kEsc) return parseEscape(bytes, key);
+  if (byte == kESC) return parseEscape(bytes, key);
   if (KeyAction action; byte < 0x80 && terminalKey(byte, keys, &action)) {
     *key = {action, 1};
     return true;
   }
   if (byte >= 0x80) {
-    DecodedChar c = decodeUtf8(bytes);
+    DecodedChar c = decodeUTF8(bytes);
     if (c.truncated) return false;
     bool c1 = c.code >= 0x80 && c.code < 0xA0;
     *key = {c1 ? KeyAction::kIgnore : KeyAction::kInsert, c.width};
@@ -274,7 +274,7 @@ EditStep LineEdit::step(bool loneEscape) {
   }
   std::string_view rest = std::string_view(keys_).substr(keysUsed_);
   Key key;
-  result.escapeHeld = read_.state == EditState::kMore && !rest.empty() && rest[0] == kEsc &&
+  result.escapeHeld = read_.state == EditState::kMore && !rest.empty() && rest[0] == kESC &&
                       !parseKey(rest, &key, screen_.keys);
   result.draw = std::move(draw_);
   draw_.clear();
@@ -295,7 +295,7 @@ EditState LineEdit::applyKeys(bool loneEscape, int* signal) {
     std::string_view rest = std::string_view(keys_).substr(keysUsed_);
     Key key;
     if (!parseKey(rest, &key, screen_.keys)) {
-      if (rest.empty() || rest[0] != kEsc || !loneEscape) break;
+      if (rest.empty() || rest[0] != kESC || !loneEscape) break;
       key = {KeyAction::kIgnore, 1};
     }
     loneEscape = false;
@@ -490,7 +490,7 @@ size_t LineEdit::previous(size_t at) const { return previousGrapheme(read_.line,
 size_t LineEdit::wordStart(size_t at) const {
   const std::string& line = read_.line;
   const auto blankBefore = [&](size_t place) {
-    return isWhiteSpace(decodeUtf8(std::string_view(line).substr(previous(place))).code);
+    return isWhiteSpace(decodeUTF8(std::string_view(line).substr(previous(place))).code);
   };
   while (at > 0 && blankBefore(at)) at = previous(at);
   while (at > 0 && !blankBefore(at)) at = previous(at);
@@ -500,7 +500,7 @@ size_t LineEdit::wordStart(size_t at) const {
 size_t LineEdit::wordEnd(size_t at) const {
   const std::string& line = read_.line;
   const auto blankAt = [&](size_t place) {
-    return isWhiteSpace(decodeUtf8(std::string_view(line).substr(place)).code);
+    return isWhiteSpace(decodeUTF8(std::string_view(line).substr(place)).code);
   };
   while (at < line.size() && blankAt(at)) at = next(at);
   while (at < line.size() && !blankAt(at)) at = next(at);
@@ -517,7 +517,7 @@ void LineEdit::measure() {
 void LineEdit::advance(Place* place, std::string_view text) const {
   const int width = read_.width;
   while (!text.empty()) {
-    if (text.size() > 1 && text[0] == kEsc && text[1] == '[') {
+    if (text.size() > 1 && text[0] == kESC && text[1] == '[') {
       // A colour sequence in the prompt takes no room.
       size_t end = 2;
       while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7E)) ++end;
@@ -763,7 +763,7 @@ bool LineEdit::drawRows(std::string_view text, Rows* rows, size_t* drawn) const 
   size_t offset = 0;
   while (offset < text.size()) {
     std::string_view rest = text.substr(offset);
-    if (rest.size() > 1 && rest[0] == kEsc && rest[1] == '[') {
+    if (rest.size() > 1 && rest[0] == kESC && rest[1] == '[') {
       size_t length = 2;
       while (length < rest.size() && (rest[length] < 0x40 || rest[length] > 0x7E)) ++length;
       length = std::min(length + 1, rest.size());
@@ -856,16 +856,14 @@ bool LineEditor::read(std::string_view prompt, EditKind kind, std::string* line)
 }
 
 bool LineEditor::readStep(EditStep* step) {
-  std::string error;
-  TerminalRead result;
+  TerminalReadOutcome outcome;
   if (deferred_) {
-    deferred_ = false;
-    result = deferredResult_;
-    error = std::move(deferredError_);
+    outcome = std::move(*deferred_);
+    deferred_.reset();
   } else {
-    result = readKeys(&error);
+    outcome = readKeys();
   }
-  switch (result) {
+  switch (outcome.result) {
     case TerminalRead::kBytes:
       *step = feedTyped();
       return true;
@@ -873,7 +871,7 @@ bool LineEditor::readStep(EditStep* step) {
       gone_ = true;
       return false;
     case TerminalRead::kFailed:
-      throw InputEnded{error};
+      throw InputEnded{outcome.error};
     case TerminalRead::kInterrupted:
       break;
   }
@@ -899,15 +897,14 @@ EditStep LineEditor::feedTyped() {
   return step;
 }
 
-TerminalRead LineEditor::readKeys(std::string* error) {
+TerminalReadOutcome LineEditor::readKeys() {
   // Room for a whole read before it comes, so the keys of a secret are never copied and left.
   size_t old = typed_.size();
   reserveWiped(typed_, old + kChunk);
   typed_.resize(old + kChunk);
-  size_t count = 0;
-  TerminalRead result = terminal_.read(typed_.data() + old, kChunk, &count, error);
-  typed_.resize(old + (result == TerminalRead::kBytes ? count : 0));
-  return result;
+  TerminalReadOutcome outcome = terminal_.read(typed_.data() + old, kChunk);
+  typed_.resize(old + (outcome.result == TerminalRead::kBytes ? outcome.count : 0));
+  return outcome;
 }
 
 bool LineEditor::cursorReport(std::string_view before, int* row, int* column) {
@@ -915,7 +912,7 @@ bool LineEditor::cursorReport(std::string_view before, int* row, int* column) {
   const auto deadline = std::chrono::steady_clock::now() + kCursorReportWait;
   for (;;) {
     // The report: ESC [ row ; column R, after whatever was typed before it.
-    for (size_t at = typed_.find(kEsc); at != std::string::npos; at = typed_.find(kEsc, at + 1)) {
+    for (size_t at = typed_.find(kESC); at != std::string::npos; at = typed_.find(kESC, at + 1)) {
       size_t semicolon = typed_.find_first_not_of("0123456789", at + 2);
       if (typed_.compare(at, 2, "\x1b[") != 0 || semicolon == at + 2 ||
           semicolon == std::string::npos || typed_[semicolon] != ';') {
@@ -931,9 +928,9 @@ bool LineEditor::cursorReport(std::string_view before, int* row, int* column) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !terminal_.inputWithin(static_cast<int>(left.count()))) return false;
-    deferredResult_ = readKeys(&deferredError_);
-    if (deferredResult_ != TerminalRead::kBytes) {
-      deferred_ = true;
+    TerminalReadOutcome outcome = readKeys();
+    if (outcome.result != TerminalRead::kBytes) {
+      deferred_ = std::move(outcome);
       return false;
     }
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -268,7 +269,7 @@ class LineEditor {
   /// Feeds the keys read and not yet fed, then wipes them.
   EditStep feedTyped();
   /// Reads into the keys not yet fed whatever the terminal gives next; the read's result.
-  TerminalRead readKeys(std::string* error);
+  TerminalReadOutcome readKeys();
   /// Writes `before` and asks the terminal where its cursor is: false when it does not say within
   /// a moment.
   bool cursorReport(std::string_view before, int* row, int* column);
@@ -279,7 +280,5 @@ class LineEditor {
   // Keys read from the terminal and not yet fed to the editor.
   std::string typed_;
   // A read result that came while waiting for the cursor's place, for the next read.
-  bool deferred_ = false;
-  TerminalRead deferredResult_ = TerminalRead::kBytes;
-  std::string deferredError_;
+  std::optional<TerminalReadOutcome> deferred_;
 };

@@ -389,7 +389,7 @@ TEST(LineEdit, EditingKeysOnTheScreen) {
     // An invalid byte is drawn as U+FFFD.
     std::string result;
     for (std::string_view rest = c.result; !rest.empty();) {
-      DecodedChar d = decodeUtf8(rest);
+      DecodedChar d = decodeUTF8(rest);
       result.append(d.valid ? rest.substr(0, d.width) : "\xef\xbf\xbd");
       rest.remove_prefix(d.width);
     }

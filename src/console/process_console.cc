@@ -20,9 +20,9 @@
 
 namespace {
 
-class FdSource : public ByteSource {
+class FDSource : public ByteSource {
  public:
-  explicit FdSource(int fd) : fd_(fd) {}
+  explicit FDSource(int fd) : fd_(fd) {}
   size_t read(char* buffer, size_t size) override {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
@@ -37,9 +37,9 @@ class FdSource : public ByteSource {
 
 // Straight to the descriptor: prompts must be on the screen before the read for their answer
 // starts, and standard output and standard error must interleave in the order written.
-class FdSink : public ByteSink {
+class FDSink : public ByteSink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  explicit FDSink(int fd) : fd_(fd) {}
   void write(std::string_view bytes) override { posix::writeAll(fd_, bytes); }
 
  private:
@@ -167,14 +167,11 @@ class ProcessTerminal : public Terminal {
     return tcgetattr(STDIN_FILENO, &settings) == 0;
   }
 
-  bool enter(std::string* error) override {
+  TerminalOutcome enter() override {
     {
       posix::SignalsHeld signalsHeld(handledSignals());
       if (!held) {
-        if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) {
-          *error = strerror(errno);
-          return false;
-        }
+        if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) return {strerror(errno)};
         // Only the controlling terminal sends signals for its characters (setsid -w runs a
         // program on one that is not).
         signalsAreKeys = tcgetsid(STDIN_FILENO) < 0;
@@ -194,12 +191,9 @@ class ProcessTerminal : public Terminal {
     // brought back, and the handlers apply the settings then.
     while (inForeground()) {
       if (tcsetattr(STDIN_FILENO, TCSANOW, &modeSettings) == 0) break;
-      if (errno != EINTR) {
-        *error = strerror(errno);
-        return false;
-      }
+      if (errno != EINTR) return {strerror(errno)};
     }
-    return true;
+    return {};
   }
 
   void restore(bool discardTypedAhead) override {
@@ -215,7 +209,7 @@ class ProcessTerminal : public Terminal {
     }
   }
 
-  TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) override {
+  TerminalReadOutcome read(char* buffer, size_t size) override {
     if (inForeground()) {
       // A stop, a continue or a resize only sets a flag for the editor. Held back from the look
       // at the flags until the wait for a key lets them in, none can slip in between and leave
@@ -227,28 +221,23 @@ class ProcessTerminal : public Terminal {
       sigprocmask(SIG_BLOCK, &wake, &previous);
       Wait wait = waitForInput(&previous);
       sigprocmask(SIG_SETMASK, &previous, nullptr);
-      if (wait == Wait::kInterrupted) return TerminalRead::kInterrupted;
+      if (wait == Wait::kInterrupted) return {TerminalRead::kInterrupted};
       if (wait == Wait::kHungUp) return hungUp();
     }
     ssize_t n = takeAnswerBytes(buffer, size);
-    if (n > 0) {
-      *count = static_cast<size_t>(n);
-      return TerminalRead::kBytes;
-    }
+    if (n > 0) return {TerminalRead::kBytes, static_cast<size_t>(n)};
     if (n == 0) return hungUp();
-    if (errno == EINTR) return TerminalRead::kInterrupted;
+    if (errno == EINTR) return {TerminalRead::kInterrupted};
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // Someone left the terminal non-blocking: wait for a key as a blocking read would.
       struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
-      if (poll(&wait, 1, -1) < 0 && errno == EINTR) return TerminalRead::kInterrupted;
-      *count = 0;
-      return read(buffer, size, count, error);
+      if (poll(&wait, 1, -1) < 0 && errno == EINTR) return {TerminalRead::kInterrupted};
+      return read(buffer, size);
     }
     // In the foreground only a terminal whose far end has closed fails a read with EIO; an
     // orphaned job's reads fail so too, and that is an error to report.
     if (errno == EIO && inForeground()) return hungUp();
-    *error = strerror(errno);
-    return TerminalRead::kFailed;
+    return {TerminalRead::kFailed, 0, strerror(errno)};
   }
 
   bool inputWithin(int milliseconds) override {
@@ -285,7 +274,7 @@ class ProcessTerminal : public Terminal {
 
   void lineOpen(bool open) override { questionOpen = open ? 1 : 0; }
 
-  void echo(std::string_view bytes) override { FdSink(echoDescriptor()).write(bytes); }
+  void echo(std::string_view bytes) override { FDSink(echoDescriptor()).write(bytes); }
 
   int columns() override {
     struct winsize size;
@@ -361,35 +350,35 @@ class ProcessTerminal : public Terminal {
 
   // The terminal's far end has closed: the run ends as the hang-up signal ends it, unless that
   // is ignored (nohup), when the read says the terminal has gone.
-  TerminalRead hungUp() {
+  TerminalReadOutcome hungUp() {
     raise(SIGHUP);
-    return TerminalRead::kNothing;
+    return {TerminalRead::kNothing};
   }
 
   bool paced_ = false;
   // Standard input is nearly always open for writing too; when it is not, the same terminal by
   // its name.
   int echoDescriptor() {
-    if (echoFd_ < 0) {
+    if (echoFD_ < 0) {
       int flags = fcntl(STDIN_FILENO, F_GETFL);
       if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
-        echoFd_ = STDIN_FILENO;
+        echoFD_ = STDIN_FILENO;
       } else if (const char* name = ttyname(STDIN_FILENO); name != nullptr) {
-        echoFd_ = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        echoFD_ = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
       }
     }
-    return echoFd_;
+    return echoFD_;
   }
 
-  int echoFd_ = -1;
+  int echoFD_ = -1;
 };
 
 }  // namespace
 
 Console& processConsole() {
-  static FdSource in(STDIN_FILENO);
-  static FdSink out(STDOUT_FILENO);
-  static FdSink err(STDERR_FILENO);
+  static FDSource in(STDIN_FILENO);
+  static FDSink out(STDOUT_FILENO);
+  static FDSink err(STDERR_FILENO);
   static ProcessTerminal terminal;
   static Console console(in, out, err, &terminal, [] {
     struct termios settings;

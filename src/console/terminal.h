@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,24 @@ enum class TerminalRead {
   kFailed,
 };
 
+/// What setting up or reading the terminal came to: ok(), or the system's words for the failure.
+struct TerminalOutcome {
+  /// Set when the terminal could not be set up or read.
+  std::optional<std::string> error;
+  /// True when nothing failed.
+  bool ok() const { return !error; }
+};
+
+/// One read from the terminal: what it gave, with the count of bytes or the failure.
+struct TerminalReadOutcome {
+  /// What the read gave.
+  TerminalRead result = TerminalRead::kBytes;
+  /// The bytes stored, for kBytes.
+  size_t count = 0;
+  /// The system's words for the failure, for kFailed.
+  std::string error;
+};
+
 /// The signals a read may have been interrupted by, gathered since they were last taken.
 struct TerminalEvents {
   /// The process was stopped and continued: the line on the screen must be drawn again.
@@ -56,19 +75,18 @@ class Terminal {
   /// typed), signal characters kept, or left to the program where the terminal is not the
   /// controlling one. The first call saves the settings the terminal had, which come back at
   /// restore(); until then every signal that ends or stops the process gives them back first
-  /// (discarding what was typed and not read), and a continue puts the mode on again. Returns
-  /// false and sets `*error` when the settings cannot be read or applied.
-  virtual bool enter(std::string* error) = 0;
+  /// (discarding what was typed and not read), and a continue puts the mode on again. Fails when
+  /// the settings cannot be read or applied.
+  virtual TerminalOutcome enter() = 0;
   /// Gives the terminal back the settings saved at the first enter(), once; with
   /// `discardTypedAhead` what was typed and not yet read goes too, so that it never reaches the
   /// shell. Does nothing when no mode is on.
   virtual void restore(bool discardTypedAhead) = 0;
-  /// Waits for input and reads at most `size` bytes into `buffer`, setting `*count` for kBytes and
-  /// `*error` for kFailed. Takes no byte beyond the first CR, LF or end-of-file character (the end
-  /// of an answer), so what follows stays in the terminal's queue for the next reader. Never
-  /// retries by itself after a signal. A hang-up (the terminal's end closed) ends the process as
-  /// SIGHUP does, unless SIGHUP is ignored.
-  virtual TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) = 0;
+  /// Waits for input and reads at most `size` bytes into `buffer`. Takes no byte beyond the first
+  /// CR, LF or end-of-file character (the end of an answer), so what follows stays in the
+  /// terminal's queue for the next reader. Never retries by itself after a signal. A hang-up (the
+  /// terminal's end closed) ends the process as SIGHUP does, unless SIGHUP is ignored.
+  virtual TerminalReadOutcome read(char* buffer, size_t size) = 0;
   /// True when input is there to read within `milliseconds`; false after that time, or when a
   /// signal comes first.
   virtual bool inputWithin(int milliseconds) = 0;

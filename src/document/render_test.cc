@@ -304,7 +304,7 @@ TEST(RenderTest, BareHostileValuesAreQuotedWhole) {
   }
 }
 
-TEST(RenderTest, InvalidUtf8BytesBecomeLatin1Escapes) {
+TEST(RenderTest, InvalidUTF8BytesBecomeLatin1Escapes) {
   ConfigData data = minimalRecord();
   data.Size = "a\xff\xc3(b";
   data.NamespaceLabels = {{"k\xfe", "v\xc0\xaf"}};

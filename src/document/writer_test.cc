@@ -35,7 +35,7 @@ using output_testing::hasList;
 using output_testing::kGroupObj;
 using output_testing::kMarch5;
 using output_testing::kMask;
-using output_testing::kNoId;
+using output_testing::kNoID;
 using output_testing::kOther;
 using output_testing::kOtherUser;
 using output_testing::kStamp;
@@ -200,13 +200,13 @@ TEST_F(WriterTest, PathsInItsLinesAreShownWithTheirControlsEscaped) {
 TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
   std::string document = root_ + "/config-" + kStamp + ".yaml";
   writeFile(document, "previous document\n");
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
+  int pipeFDs[2];
+  ASSERT_EQ(pipe(pipeFDs), 0);
   // The file size limit is per process: apply it in a child so the test runner keeps its own.
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    close(pipeFds[0]);
+    close(pipeFDs[0]);
     // As after `ulimit -f` in a shell: the signal a write past the limit raises would end the
     // process by default.
     signal(SIGXFSZ, SIG_DFL);
@@ -215,15 +215,15 @@ TEST_F(WriterTest, WriteFailureKeepsTheExistingDocument) {
     ConfigData data = fullRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, root_, environment_);
     std::string report = (outcome.ok() ? "ok " : "failed ") + lineOf(outcome);
-    ssize_t ignored = write(pipeFds[1], report.data(), report.size());
+    ssize_t ignored = write(pipeFDs[1], report.data(), report.size());
     (void)ignored;
     _exit(0);
   }
-  close(pipeFds[1]);
+  close(pipeFDs[1]);
   std::string report;
   char buffer[512];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  close(pipeFds[0]);
+  for (ssize_t n; (n = read(pipeFDs[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  close(pipeFDs[0]);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
@@ -337,11 +337,11 @@ TEST_F(WriterTest, NothingItMakesInheritsAnAccessControlList) {
   const std::string parent = root_ + "/inheriting";
   fs::create_directory(parent);
   if (!setList(parent, "system.posix_acl_default",
-               {{kUserObj, 07, kNoId},
+               {{kUserObj, 07, kNoID},
                 {kUser, 07, kOtherUser},
-                {kGroupObj, 05, kNoId},
-                {kMask, 07, kNoId},
-                {kOther, 05, kNoId}})) {
+                {kGroupObj, 05, kNoID},
+                {kMask, 07, kNoID},
+                {kOther, 05, kNoID}})) {
     GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
   }
   for (const char* output : {"inheriting/new/", "inheriting/"}) {
@@ -537,12 +537,12 @@ TEST_F(WriterTest, TheCheckBeforehandMakesTheDirectoriesAndTakesThemBackWithoutA
 TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {
   std::string document = root_ + "/config-" + kStamp + ".yaml";
   writeFile(document, "previous document\n");
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
+  int pipeFDs[2];
+  ASSERT_EQ(pipe(pipeFDs), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    close(pipeFds[0]);
+    close(pipeFDs[0]);
     // A SIGTERM held back, as one that arrives during the write is.
     sigset_t term;
     sigemptyset(&term);
@@ -552,15 +552,15 @@ TEST_F(WriterTest, ASignalThatCameDuringTheWriteStopsTheRename) {
     raise(SIGTERM);
     ConfigData data = fullRecord();
     WriteOutcome outcome = writeConfigYAML(data, eksLayout, root_, environment_);
-    ssize_t ignored = write(pipeFds[1], lineOf(outcome).data(), lineOf(outcome).size());
+    ssize_t ignored = write(pipeFDs[1], lineOf(outcome).data(), lineOf(outcome).size());
     (void)ignored;
     _exit(0);
   }
-  close(pipeFds[1]);
+  close(pipeFDs[1]);
   std::string report;
   char buffer[512];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  close(pipeFds[0]);
+  for (ssize_t n; (n = read(pipeFDs[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  close(pipeFDs[0]);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));

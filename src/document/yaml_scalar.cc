@@ -11,7 +11,7 @@ namespace {
 // Non-ASCII characters a YAML reader takes as they stand: C1 controls are not printable, U+2028
 // and U+2029 are line breaks to a YAML 1.1 reader, U+FEFF is a byte order mark, and U+FFFE and
 // U+FFFF are not characters.
-bool printableAboveAscii(char32_t cp) {
+bool printableAboveASCII(char32_t cp) {
   return cp >= 0xA0 && cp != 0x2028 && cp != 0x2029 && cp != 0xFEFF && cp != 0xFFFE && cp != 0xFFFF;
 }
 
@@ -138,11 +138,11 @@ void appendDoubleQuotedContent(std::string& out, std::string_view value) {
       appendHexEscape(out, 'x', c, 2);
       ++i;
     } else {
-      DecodedChar decoded = decodeUtf8(value.substr(i));
+      DecodedChar decoded = decodeUTF8(value.substr(i));
       char32_t cp = decoded.code;
       if (!decoded.valid) {
         appendHexEscape(out, 'x', c, 2);
-      } else if (printableAboveAscii(cp)) {
+      } else if (printableAboveASCII(cp)) {
         out.append(value.data() + i, decoded.width);
       } else {
         appendHexEscape(out, cp < 0x100 ? 'x' : 'u', cp, cp < 0x100 ? 2 : 4);
@@ -170,8 +170,8 @@ bool isPlainString(std::string_view value) {
     if (c == ':' && value[i + 1] == ' ') return false;  // the back is no ':', so i + 1 exists
     if (c == '#' && value[i - 1] == ' ') return false;  // the front is no '#', so i >= 1
     if (c >= 0x80) {
-      DecodedChar decoded = decodeUtf8(value.substr(i));
-      if (!decoded.valid || !printableAboveAscii(decoded.code)) return false;
+      DecodedChar decoded = decodeUTF8(value.substr(i));
+      if (!decoded.valid || !printableAboveASCII(decoded.code)) return false;
       i += decoded.width - 1;
     }
   }

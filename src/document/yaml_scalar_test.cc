@@ -17,7 +17,7 @@ std::string quotedContent(std::string_view value) {
 }
 
 // yaml-cpp takes some characters stricter readers refuse or fold; these pin the rule itself.
-TEST(YamlScalarTest, EscapesWhatAStrictReaderWouldRefuseOrFold) {
+TEST(YAMLScalarTest, EscapesWhatAStrictReaderWouldRefuseOrFold) {
   struct Case {
     std::string value;
     std::string content;
@@ -40,7 +40,7 @@ TEST(YamlScalarTest, EscapesWhatAStrictReaderWouldRefuseOrFold) {
   for (const Case& c : cases) EXPECT_EQ(quotedContent(c.value), c.content) << c.value;
 }
 
-TEST(YamlScalarTest, KeepsPlainWhatReadsBackAsTheSameString) {
+TEST(YAMLScalarTest, KeepsPlainWhatReadsBackAsTheSameString) {
   for (const char* value : {"ctl.example.com",
                             "/srv/install files/v1.2",
                             "ops+1@example.com",
@@ -70,7 +70,7 @@ TEST(YamlScalarTest, KeepsPlainWhatReadsBackAsTheSameString) {
   }
 }
 
-TEST(YamlScalarTest, QuotesWhatWouldReadBackOtherwise) {
+TEST(YAMLScalarTest, QuotesWhatWouldReadBackOtherwise) {
   struct Case {
     const char* value;
     const char* written;

@@ -135,7 +135,7 @@ void replay(Console& console, const std::vector<Event>& events) {
 
 bool hasWhiteSpace(std::string_view text) {
   while (!text.empty()) {
-    DecodedChar c = decodeUtf8(text);
+    DecodedChar c = decodeUTF8(text);
     if (c.valid && isWhiteSpace(c.code)) return true;
     text.remove_prefix(std::max<size_t>(c.width, 1));
   }

@@ -19,17 +19,17 @@ Question word(std::string_view key, std::string_view askedWhen = {},
   return {.key = key, .rule = rule, .askedWhen = askedWhen};
 }
 
-Question form(std::string_view key, AnswerFormId id, std::string_view rule,
+Question form(std::string_view key, AnswerFormID id, std::string_view rule,
               std::string_view askedWhen = {}) {
   return {.key = key, .rule = rule, .form = id, .askedWhen = askedWhen};
 }
 
-Question roleArn(std::string_view key, std::string_view askedWhen = {}) {
-  return form(key, AnswerFormId::kIAMRoleARN, "an IAM role ARN without a path", askedWhen);
+Question roleARN(std::string_view key, std::string_view askedWhen = {}) {
+  return form(key, AnswerFormID::kIAMRoleARN, "an IAM role ARN without a path", askedWhen);
 }
 
 Question serviceAccount(std::string_view key, std::string_view askedWhen) {
-  return form(key, AnswerFormId::kGKEServiceAccount, "a Google service account", askedWhen);
+  return form(key, AnswerFormID::kGKEServiceAccount, "a Google service account", askedWhen);
 }
 
 Question password(std::string_view key, std::string_view askedWhen) {
@@ -49,71 +49,71 @@ std::vector<Question> makeQuestions() {
       "`generate-self-signed-certificates` is no (baremetal)";
   constexpr std::string_view kIPRule = "a dotted IPv4 address, each number at most 255";
   return {
-      form(keys::kFQDN, AnswerFormId::kFQDN,
+      form(keys::kFQDN, AnswerFormID::kFQDN,
            "a fully qualified domain name whose last label is two or more lower-case letters"),
-      form(keys::kSuperUserName, AnswerFormId::kEmail, "the super-user's e-mail address",
+      form(keys::kSuperUserName, AnswerFormID::kEmail, "the super-user's e-mail address",
            "-u (--custom-super-user) is given"),
       password(keys::kSuperUserPassword, "-u (--custom-super-user) is given"),
-      form(keys::kEFSFileSystemID, AnswerFormId::kEFSFileSystemID,
+      form(keys::kEFSFileSystemID, AnswerFormID::kEFSFileSystemID,
            "fs- and 8 to 17 letters or digits"),
-      roleArn(keys::kEFSRoleARN),
+      roleARN(keys::kEFSRoleARN),
       word(keys::kEKSClusterName),
-      roleArn(keys::kLoadBalancerRoleARN),
+      roleARN(keys::kLoadBalancerRoleARN),
       {.key = keys::kLoadBalancerSubnetIDs,
        .shape = AnswerShape::kLine,
        .rule = "subnet IDs separated by commas, each subnet- and 8 to 17 lower-case hexadecimal "
                "digits",
-       .form = AnswerFormId::kSubnetID},
-      form(keys::kNFSServerAddress, AnswerFormId::kIPv4, kIPRule),
+       .form = AnswerFormID::kSubnetID},
+      form(keys::kNFSServerAddress, AnswerFormID::kIPv4, kIPRule),
       yesNo(keys::kAdvancedConfiguration),
       yesNo(keys::kHighAvailability, kAdvanced),
       word(keys::kControllerSize, kAdvanced, "S, M or L, in any case"),
       yesNo(keys::kCustomRegistry, kAdvanced),
       word(keys::kRegistryType, "`custom-registry` is yes", "ecr or jfrog, in any case"),
-      form(keys::kECREndpoint, AnswerFormId::kECREndpoint, "an ECR registry endpoint",
+      form(keys::kECREndpoint, AnswerFormID::kECREndpoint, "an ECR registry endpoint",
            "`registry-type` is ecr"),
-      roleArn(keys::kECRRoleARN, "`registry-type` is ecr"),
+      roleARN(keys::kECRRoleARN, "`registry-type` is ecr"),
       word(keys::kECRRegion, "`registry-type` is ecr"),
       word(keys::kJfrogEndpoint, "`registry-type` is jfrog"),
       word(keys::kJfrogUserName, "`registry-type` is jfrog"),
       password(keys::kJfrogPassword, "`registry-type` is jfrog"),
       yesNo(keys::kExternalDatabase, kAdvanced),
-      form(keys::kDatabaseEndpoint, AnswerFormId::kDatabaseHostName,
+      form(keys::kDatabaseEndpoint, AnswerFormID::kDatabaseHostName,
            "an RDS endpoint or a dotted IPv4 address", "`external-database` is yes"),
-      form(keys::kDatabaseIPAddress, AnswerFormId::kIPv4, kIPRule, "`external-database` is yes"),
+      form(keys::kDatabaseIPAddress, AnswerFormID::kIPv4, kIPRule, "`external-database` is yes"),
       yesNo(keys::kGenerateSelfSignedCertificates, kAdvanced),
       yesNo(keys::kSSLCertificates, kAdvanced),
       yesNo(keys::kAWSACM, "`ssl-certificates` is yes"),
-      form(keys::kACMARN, AnswerFormId::kACMARN, "an ACM certificate ARN", "`aws-acm` is yes"),
+      form(keys::kACMARN, AnswerFormID::kACMARN, "an ACM certificate ARN", "`aws-acm` is yes"),
       {.key = keys::kCertificate,
        .shape = AnswerShape::kLine,
        .secrecy = Secrecy::kHidden,
-       .secretShape = SecretShape::kPem,
+       .secretShape = SecretShape::kPEM,
        .rule = "the certificate for `fqdn`, verified against the trusted roots: {file: PATH} of "
                "its PEM file, or the base64 form of the PEM text on one line",
        .askedWhen = kOwnCertificates},
       {.key = keys::kPrivateKey,
        .shape = AnswerShape::kLine,
        .secrecy = Secrecy::kSecret,
-       .secretShape = SecretShape::kPem,
+       .secretShape = SecretShape::kPEM,
        .rule = "the certificate's unencrypted private key: {file: PATH} of its PEM file, or "
                "{env: NAME}",
        .askedWhen = kOwnCertificates},
       yesNo(keys::kOpenSearch, kAdvanced),
-      form(keys::kOpenSearchEndpoint, AnswerFormId::kOpenSearchEndpoint,
+      form(keys::kOpenSearchEndpoint, AnswerFormID::kOpenSearchEndpoint,
            "an OpenSearch domain endpoint", "`opensearch` is yes"),
       word(keys::kOpenSearchUserName, "`opensearch` is yes"),
       password(keys::kOpenSearchPassword, "`opensearch` is yes"),
       word(keys::kOpenSearchRegion, "`opensearch` is yes"),
       yesNo(keys::kExternalDNS, kAdvanced),
-      roleArn(keys::kDNSRoleARN, "`external-dns` is yes"),
+      roleARN(keys::kDNSRoleARN, "`external-dns` is yes"),
       word(keys::kHostedZoneID, "`external-dns` is yes"),
       yesNo(keys::kKarpenter, kAdvanced),
-      roleArn(keys::kKarpenterRoleARN, "`karpenter` is yes"),
-      form(keys::kEKSClusterEndpoint, AnswerFormId::kClusterEndpoint, "an https EKS endpoint",
+      roleARN(keys::kKarpenterRoleARN, "`karpenter` is yes"),
+      form(keys::kEKSClusterEndpoint, AnswerFormID::kClusterEndpoint, "an https EKS endpoint",
            "`karpenter` is yes"),
       yesNo(keys::kIRSA, kAdvanced),
-      roleArn(keys::kIRSARoleARN, "`irsa` is yes"),
+      roleARN(keys::kIRSARoleARN, "`irsa` is yes"),
       serviceAccount(keys::kIRSAServiceAccount, "`irsa` is yes"),
       yesNo(keys::kMoreAdvancedConfiguration, kAdvanced),
       yesNo(keys::kBackupRestore, kMoreAdvanced),
@@ -121,7 +121,7 @@ std::vector<Question> makeQuestions() {
       word(keys::kRestoreBackupName, "`restore` is yes"),
       word(keys::kBackupBucket, "`backup-restore` is yes"),
       word(keys::kBackupRegion, "`backup-restore` is yes"),
-      roleArn(keys::kBackupRoleARN, "`backup-restore` is yes"),
+      roleARN(keys::kBackupRoleARN, "`backup-restore` is yes"),
       serviceAccount(keys::kBackupServiceAccount, "`backup-restore` is yes"),
       yesNo(keys::kTSDBBackup, kMoreAdvanced),
       {.key = keys::kStorageAccountKey,
@@ -131,7 +131,7 @@ std::vector<Question> makeQuestions() {
        .askedWhen = "`tsdb-backup` is yes"},
       word(keys::kTSDBBackupBucket, "`tsdb-backup` is yes"),
       word(keys::kTSDBBackupRegion, "`tsdb-backup` is yes"),
-      roleArn(keys::kTSDBBackupRoleARN, "`tsdb-backup` is yes"),
+      roleARN(keys::kTSDBBackupRoleARN, "`tsdb-backup` is yes"),
       yesNo(keys::kEnableNamespaceLabels, kMoreAdvanced),
       {.key = keys::kNamespaceLabels,
        .shape = AnswerShape::kList,
@@ -152,8 +152,8 @@ std::vector<Question> makeQuestions() {
       word(keys::kEAASRoleARN, "`eaas` is yes"),
       yesNo(keys::kAMP, kMoreAdvanced),
       word(keys::kAMPWorkspaceID, "`amp` is yes"),
-      roleArn(keys::kAMPIngestRoleARN, "`amp` is yes"),
-      roleArn(keys::kAMPQueryRoleARN, "`amp` is yes"),
+      roleARN(keys::kAMPIngestRoleARN, "`amp` is yes"),
+      roleARN(keys::kAMPQueryRoleARN, "`amp` is yes"),
       word(keys::kAMPRegion, "`amp` is yes"),
   };
 }

@@ -121,7 +121,7 @@ struct Question {
   /// The rule an answer must meet, for the template's comment.
   std::string_view rule;
   /// The answer form whose example the template shows, if any.
-  std::optional<AnswerFormId> form;
+  std::optional<AnswerFormID> form;
   /// When the question is asked, for the template's comment ("`custom-registry` is yes"); empty
   /// for a question every run asks.
   std::string_view askedWhen;

@@ -25,7 +25,7 @@ void printPlain(Console& console, std::string_view line) {
 // byte cannot pass. Returns the accepted letter, or an empty text for a refusal.
 std::string sizeLetter(std::string_view answer) {
   if (answer == "\xC5\xBF") return "S";
-  std::string folded = lowerAscii(answer);
+  std::string folded = lowerASCII(answer);
   if (folded == "s") return "S";
   if (folded == "m") return "M";
   if (folded == "l") return "L";
@@ -136,7 +136,7 @@ void askCustomRegistry(Asking asking, const Platform& platform, ConfigData& data
   data.RegistryType = ask(asking, {keys::kRegistryType}, [&](Console& console) {
     for (;;) {
       // Stored lower-cased: the type is one of two ASCII words.
-      std::string type = lowerAscii(promptNonEmpty(
+      std::string type = lowerASCII(promptNonEmpty(
           console, "Provide the registry type (ecr/jfrog): ", docLink("#registry-type")));
       console.blank();
       if (type == "ecr" || type == "jfrog") return type;

@@ -17,25 +17,25 @@ bool trusted(uid_t owner, const WriteEnvironment& environment) {
 
 // One entry of a POSIX access control list, as the kernel keeps it in the extended attribute
 // system.posix_acl_access (after a 4-byte version): tag, permissions, and the user's or group's id.
-struct AclEntry {
+struct ACLEntry {
   uint16_t tag;
   uint16_t permissions;
   uint32_t id;
 };
-constexpr uint16_t kAclUser = 0x02;
-constexpr uint16_t kAclGroupObj = 0x04;
-constexpr uint16_t kAclGroup = 0x08;
-constexpr uint16_t kAclMask = 0x10;
-constexpr uint16_t kAclWrite = 0x02;
+constexpr uint16_t kACLUser = 0x02;
+constexpr uint16_t kACLGroupObj = 0x04;
+constexpr uint16_t kACLGroup = 0x08;
+constexpr uint16_t kACLMask = 0x10;
+constexpr uint16_t kACLWrite = 0x02;
 
 // The access control list of the directory `fd` (O_PATH): its entries, none when it has no list
 // beyond the mode bits (or the file system has none), or nullopt when it cannot be read.
-std::optional<std::vector<AclEntry>> accessControlList(int fd) {
+std::optional<std::vector<ACLEntry>> accessControlList(int fd) {
   std::string path = "/proc/self/fd/" + std::to_string(fd);
-  std::vector<AclEntry> entries;
+  std::vector<ACLEntry> entries;
   std::string raw(4096, '\0');
   for (;;) {
-    ssize_t size = getxattr(path.c_str(), kAccessAcl, raw.data(), raw.size());
+    ssize_t size = getxattr(path.c_str(), kAccessACL, raw.data(), raw.size());
     if (size >= 0) {
       raw.resize(static_cast<size_t>(size));
       break;
@@ -46,7 +46,7 @@ std::optional<std::vector<AclEntry>> accessControlList(int fd) {
   }
   if (raw.size() < 4 || (raw.size() - 4) % 8 != 0) return std::nullopt;
   for (size_t at = 4; at < raw.size(); at += 8) {
-    AclEntry entry;
+    ACLEntry entry;
     std::memcpy(&entry.tag, raw.data() + at, 2);
     std::memcpy(&entry.permissions, raw.data() + at + 2, 2);
     std::memcpy(&entry.id, raw.data() + at + 4, 4);
@@ -68,7 +68,7 @@ std::string writableThroughGroupOrList(int fd, const struct stat& status,
   auto privateGroup = [&](gid_t group) {
     return environment.privateGroup && environment.privateGroup(group, status.st_uid);
   };
-  std::optional<std::vector<AclEntry>> entries = accessControlList(fd);
+  std::optional<std::vector<ACLEntry>> entries = accessControlList(fd);
   if (!entries)
     return "is writable by other users through its access control list, which cannot "
            "be read; choose a private directory";
@@ -79,23 +79,23 @@ std::string writableThroughGroupOrList(int fd, const struct stat& status,
     return {};
   }
   uint16_t mask = 07;
-  for (const AclEntry& entry : *entries) {
-    if (entry.tag == kAclMask) mask = entry.permissions;
+  for (const ACLEntry& entry : *entries) {
+    if (entry.tag == kACLMask) mask = entry.permissions;
   }
-  for (const AclEntry& entry : *entries) {
-    if (!(entry.permissions & mask & kAclWrite)) continue;
+  for (const ACLEntry& entry : *entries) {
+    if (!(entry.permissions & mask & kACLWrite)) continue;
     const std::string id = std::to_string(entry.id);
     switch (entry.tag) {
-      case kAclUser:
+      case kACLUser:
         // The owner's own entry, or root's, gives nobody else anything.
         if (entry.id == status.st_uid || entry.id == 0) break;
         return "is writable by other users through its access control list (user:" + id +
                "); choose a private directory";
-      case kAclGroup:
+      case kACLGroup:
         if (privateGroup(entry.id)) break;
         return "is writable by other users through its access control list (group:" + id +
                "); choose a private directory";
-      case kAclGroupObj:
+      case kACLGroupObj:
         if (!privateGroup(status.st_gid)) return groupWritable(status.st_gid);
         break;
     }

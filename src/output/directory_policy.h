@@ -10,8 +10,8 @@
 #include "output/outcome.h"
 
 /// The extended attributes that hold a file's access control list and a directory's default one.
-inline constexpr char kAccessAcl[] = "system.posix_acl_access";
-inline constexpr char kDefaultAcl[] = "system.posix_acl_default";
+inline constexpr char kAccessACL[] = "system.posix_acl_access";
+inline constexpr char kDefaultACL[] = "system.posix_acl_default";
 
 /// The refusal of the directory or link at `path` (opened as `fd`, described by `status`) that
 /// another user could change under the file; a done outcome when it is safe.

@@ -17,11 +17,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using output_testing::AclEntry;
+using output_testing::ACLEntry;
 using output_testing::kGroup;
 using output_testing::kGroupObj;
 using output_testing::kMask;
-using output_testing::kNoId;
+using output_testing::kNoID;
 using output_testing::kOther;
 using output_testing::kOtherUser;
 using output_testing::kUser;
@@ -38,7 +38,7 @@ TEST_F(DirectoryPolicyTest, AccessControlListsAreJudgedAsTheKernelAppliesThem) {
       "directory";
   struct Case {
     const char* name;
-    std::vector<AclEntry> named;  // between the owning group's entry and the mask
+    std::vector<ACLEntry> named;  // between the owning group's entry and the mask
     uint16_t groupObj, mask;
     bool groupIsPrivate;
     std::string problem;  // empty: accepted
@@ -74,13 +74,13 @@ TEST_F(DirectoryPolicyTest, AccessControlListsAreJudgedAsTheKernelAppliesThem) {
     SCOPED_TRACE(c.name);
     const std::string directory = root_ + "/listed";
     fs::create_directory(directory);
-    std::vector<AclEntry> entries = {{kUserObj, 07, kNoId}};
-    std::vector<AclEntry> groups;
-    for (const AclEntry& entry : c.named) (entry.tag == kUser ? entries : groups).push_back(entry);
-    entries.push_back({kGroupObj, c.groupObj, kNoId});
+    std::vector<ACLEntry> entries = {{kUserObj, 07, kNoID}};
+    std::vector<ACLEntry> groups;
+    for (const ACLEntry& entry : c.named) (entry.tag == kUser ? entries : groups).push_back(entry);
+    entries.push_back({kGroupObj, c.groupObj, kNoID});
     entries.insert(entries.end(), groups.begin(), groups.end());
-    entries.push_back({kMask, c.mask, kNoId});
-    entries.push_back({kOther, 05, kNoId});
+    entries.push_back({kMask, c.mask, kNoID});
+    entries.push_back({kOther, 05, kNoID});
     if (!setList(directory, "system.posix_acl_access", entries)) {
       GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
     }

@@ -11,7 +11,7 @@ namespace {
 // 5 March 2025, 17:04:09 UTC.
 constexpr std::time_t kMarch5 = 1741194249;
 
-TEST(DocumentPathTest, TimestampIsUtcAndEnglishWhateverTheZoneAndLocale) {
+TEST(DocumentPathTest, TimestampIsUTCAndEnglishWhateverTheZoneAndLocale) {
   struct Case {
     std::time_t when;
     const char* text;

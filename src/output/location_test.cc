@@ -50,23 +50,23 @@ TEST_F(LocationTest, TheCheckBeforehandRefusesWithTheWritersLineAndMakesNothingT
 }
 
 TEST_F(LocationTest, AProcessThatEndsWithoutDestructorsHasItsDirectoriesTakenBack) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
+  int pipeFDs[2];
+  ASSERT_EQ(pipe(pipeFDs), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    close(pipeFds[0]);
+    close(pipeFDs[0]);
     PreparedLocation prepared = prepareOutputLocation("made/in/turn/", environment_);
     char made = prepared.location && fs::is_directory(root_ + "/made/in/turn") ? 'y' : 'n';
-    ssize_t ignored = write(pipeFds[1], &made, 1);
+    ssize_t ignored = write(pipeFDs[1], &made, 1);
     (void)ignored;
     // As SIGKILL, or the terminal's handlers re-raising Ctrl-C, would end it.
     _exit(0);
   }
-  close(pipeFds[1]);
+  close(pipeFDs[1]);
   char made = 0;
-  ASSERT_EQ(read(pipeFds[0], &made, 1), 1);
-  close(pipeFds[0]);
+  ASSERT_EQ(read(pipeFDs[0], &made, 1), 1);
+  close(pipeFDs[0]);
   waitpid(child, nullptr, 0);
   EXPECT_EQ(made, 'y');
   for (int waited = 0; waited < 500 && fs::exists(root_ + "/made"); ++waited) usleep(10'000);

@@ -59,7 +59,7 @@ WriteOutcome placeFile(int directory, const std::string& directoryPath, const st
   TemporaryFile file(directory);
   if (file.get() < 0) return failedAt(WriteStep::kFile, kCreateIn, directoryPath, errno);
   std::string temporaryPath = joinPath(directoryPath, file.name());
-  if (fremovexattr(file.get(), kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+  if (fremovexattr(file.get(), kAccessACL) != 0 && errno != ENODATA && errno != ENOTSUP) {
     return failedAt(WriteStep::kFile, "removexattr", temporaryPath, errno);
   }
   // Created 0600, but the umask may have taken more away.

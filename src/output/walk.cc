@@ -31,7 +31,7 @@ mode_t newDirectoryMode(mode_t mask) { return ((0777 & ~mask) | 0700) & ~mode_t{
 // and gives it newDirectoryMode(`mask`): what it grants is what its mode says, and what is made
 // in it inherits nothing.
 bool withoutInheritedLists(int directory, mode_t mask) {
-  for (const char* list : {kAccessAcl, kDefaultAcl}) {
+  for (const char* list : {kAccessACL, kDefaultACL}) {
     if (fremovexattr(directory, list) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
   }
   return fchmod(directory, newDirectoryMode(mask)) == 0;

@@ -132,7 +132,7 @@ bool inSubtree(std::string_view fqdn, std::string_view base) {
 }
 
 /// Whether `fqdn` matches a DNS subtree among `subtrees`; sets `*any` when there is one at all.
-bool inDnsSubtrees(std::string_view fqdn, const STACK_OF(GENERAL_SUBTREE) * subtrees, bool* any) {
+bool inDNSSubtrees(std::string_view fqdn, const STACK_OF(GENERAL_SUBTREE) * subtrees, bool* any) {
   *any = false;
   for (int i = 0; i < sk_GENERAL_SUBTREE_num(subtrees); ++i) {
     const GENERAL_NAME* base = sk_GENERAL_SUBTREE_value(subtrees, i)->base;
@@ -156,9 +156,9 @@ int checkNameConstraints(STACK_OF(X509) * chain, std::string_view fqdn) {
     if (constraints == nullptr) continue;
     bool any = false;
     int error = X509_V_OK;
-    if (!inDnsSubtrees(fqdn, constraints->permittedSubtrees, &any) && any) {
+    if (!inDNSSubtrees(fqdn, constraints->permittedSubtrees, &any) && any) {
       error = X509_V_ERR_PERMITTED_VIOLATION;
-    } else if (inDnsSubtrees(fqdn, constraints->excludedSubtrees, &any)) {
+    } else if (inDNSSubtrees(fqdn, constraints->excludedSubtrees, &any)) {
       error = X509_V_ERR_EXCLUDED_VIOLATION;
     }
     NAME_CONSTRAINTS_free(constraints);
@@ -222,7 +222,7 @@ bool namedExactly(const std::vector<std::string>& dnsNames, std::string_view fqd
 }
 
 /// Whether every byte of `text` is ASCII.
-bool isAscii(std::string_view text) {
+bool isASCII(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
@@ -232,7 +232,7 @@ CertificateCheck verify(X509* cert, std::string_view fqdn, TrustStore& trust) {
   // The fallback and the name constraints compare bytes, case-folded as ASCII only; a name with
   // other letters may stand, once mapped to its ASCII form, for a host they exclude ("ſ" folds
   // to "s"), so such a name is judged by OpenSSL's matching alone.
-  const bool ascii = isAscii(fqdn);
+  const bool ascii = isASCII(fqdn);
   std::optional<std::string_view> wildcardMatch;
   if (namesHost(cert, fqdn)) {
     // An IP address is matched exactly; a host name may have matched through a wildcard.
@@ -272,8 +272,8 @@ CertificateCheck verify(X509* cert, std::string_view fqdn, TrustStore& trust) {
 CertificateCheck checkDecoded(std::string_view answer, std::string_view fqdn, TrustStore& trust) {
   std::optional<std::string> pemText = decodeBase64(answer);
   if (!pemText) return {CertificateVerdict::kBadBase64, {}, {}};
-  std::optional<std::string> der = firstPemBlock(*pemText);
-  if (!der) return {CertificateVerdict::kNoPemBlock, {}, {}};
+  std::optional<std::string> der = firstPEMBlock(*pemText);
+  if (!der) return {CertificateVerdict::kNoPEMBlock, {}, {}};
   X509Ptr cert = parseCertificate(*der);
   if (cert == nullptr) return {CertificateVerdict::kNotCertificate, {}, {}};
   return verify(cert.get(), fqdn, trust);

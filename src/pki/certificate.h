@@ -13,7 +13,7 @@ enum class CertificateVerdict {
   /// The answer is not strict base64.
   kBadBase64,
   /// The decoded bytes hold no well-formed PEM block.
-  kNoPemBlock,
+  kNoPEMBlock,
   /// The block's content is not one DER-encoded X.509 certificate.
   kNotCertificate,
   /// The certificate does not name the host, and no wildcard name qualifies as a fallback.

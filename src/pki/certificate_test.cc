@@ -28,16 +28,16 @@ class CheckCertificate : public ::testing::Test {
   std::string answer(const TestCertificateRequest& request,
                      const TestCertificate* issuer = nullptr) {
     return encodeBase64(
-        makeTestCertificate(request, issuer ? issuer : &trust_.directoryRoot).certificatePem);
+        makeTestCertificate(request, issuer ? issuer : &trust_.directoryRoot).certificatePEM);
   }
   std::string selfSigned(const TestCertificateRequest& request) {
-    return encodeBase64(makeTestCertificate(request, nullptr).certificatePem);
+    return encodeBase64(makeTestCertificate(request, nullptr).certificatePEM);
   }
 };
 
 TEST_F(CheckCertificate, RefusesWhatIsNoCertificateLayerByLayer) {
-  std::string leafPem = makeTestCertificate(server({"ctl.example.com"}), nullptr).certificatePem;
-  std::string der = *firstPemBlock(leafPem);
+  std::string leafPEM = makeTestCertificate(server({"ctl.example.com"}), nullptr).certificatePEM;
+  std::string der = *firstPEMBlock(leafPEM);
   struct Case {
     const char* name;
     std::string answer;
@@ -45,10 +45,10 @@ TEST_F(CheckCertificate, RefusesWhatIsNoCertificateLayerByLayer) {
   };
   const Case cases[] = {
       {"not base64", "not base64!", CertificateVerdict::kBadBase64},
-      {"PEM pasted as it stands", leafPem, CertificateVerdict::kBadBase64},
-      {"empty", "", CertificateVerdict::kNoPemBlock},
-      {"base64 of no PEM", encodeBase64("just text\n"), CertificateVerdict::kNoPemBlock},
-      {"DER instead of PEM", encodeBase64(der), CertificateVerdict::kNoPemBlock},
+      {"PEM pasted as it stands", leafPEM, CertificateVerdict::kBadBase64},
+      {"empty", "", CertificateVerdict::kNoPEMBlock},
+      {"base64 of no PEM", encodeBase64("just text\n"), CertificateVerdict::kNoPEMBlock},
+      {"DER instead of PEM", encodeBase64(der), CertificateVerdict::kNoPEMBlock},
       {"block of garbage",
        encodeBase64("-----BEGIN CERTIFICATE-----\naGVsbG8=\n-----END CERTIFICATE-----\n"),
        CertificateVerdict::kNotCertificate},
@@ -60,7 +60,7 @@ TEST_F(CheckCertificate, RefusesWhatIsNoCertificateLayerByLayer) {
        encodeBase64("-----BEGIN CERTIFICATE-----\n" + encodeBase64(der.substr(0, der.size() - 1)) +
                     "\n-----END CERTIFICATE-----\n"),
        CertificateVerdict::kNotCertificate},
-      {"private key", encodeBase64(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kPkcs8)),
+      {"private key", encodeBase64(makeTestKeyPEM(TestKeyType::kP256, TestKeyForm::kPKCS8)),
        CertificateVerdict::kNotCertificate},
   };
   for (const Case& c : cases) {
@@ -116,9 +116,9 @@ TEST_F(CheckCertificate, EveryTrustedCertificateIsAnAnchor) {
     std::string fqdn;
   };
   const Case cases[] = {
-      {"self-signed and trusted", encodeBase64(trust_.trustedServer.certificatePem),
+      {"self-signed and trusted", encodeBase64(trust_.trustedServer.certificatePEM),
        std::string(kTrustedServerName)},
-      {"trusted, its issuer not", encodeBase64(trust_.trustedLeaf.certificatePem),
+      {"trusted, its issuer not", encodeBase64(trust_.trustedLeaf.certificatePEM),
        std::string(kTrustedLeafName)},
       // Its intermediate is in the bundle file only, so this also reads the bundle.
       {"from a trusted intermediate whose root is not",
@@ -130,7 +130,7 @@ TEST_F(CheckCertificate, EveryTrustedCertificateIsAnAnchor) {
   }
 }
 
-TEST_F(CheckCertificate, ReportsAHostNameMismatchWithTheDnsNames) {
+TEST_F(CheckCertificate, ReportsAHostNameMismatchWithTheDNSNames) {
   struct Case {
     const char* name;
     std::vector<std::string> dnsNames;
@@ -229,10 +229,10 @@ TEST_F(CheckCertificate, ChecksTheHostNameBeforeTheChain) {
 
 TEST_F(CheckCertificate, BuildsTheChainFromTrustedRootsAlone) {
   TestCertificate leaf = makeTestCertificate(server({"ctl.example.com"}), &trust_.intermediate);
-  EXPECT_EQ(checkCertificate(encodeBase64(leaf.certificatePem), "ctl.example.com", store_).verdict,
+  EXPECT_EQ(checkCertificate(encodeBase64(leaf.certificatePEM), "ctl.example.com", store_).verdict,
             CertificateVerdict::kUnknownAuthority);
   // The intermediate pasted after the leaf is not used.
-  EXPECT_EQ(checkCertificate(encodeBase64(leaf.certificatePem + trust_.intermediate.certificatePem),
+  EXPECT_EQ(checkCertificate(encodeBase64(leaf.certificatePEM + trust_.intermediate.certificatePEM),
                              "ctl.example.com", store_)
                 .verdict,
             CertificateVerdict::kUnknownAuthority);

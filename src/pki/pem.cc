@@ -79,7 +79,7 @@ std::optional<std::string> readBlock(LineCursor cursor, std::string_view label) 
 
 }  // namespace
 
-std::optional<std::string> firstPemBlock(std::string_view text) {
+std::optional<std::string> firstPEMBlock(std::string_view text) {
   LineCursor cursor{text};
   std::string_view line;
   while (cursor.next(&line)) {

@@ -11,4 +11,4 @@
 /// may end in LF, CRLF or CR, and blanks at their ends are ignored. Text before the block, and
 /// anything after it, is ignored; the label itself is not looked at. Returns nothing when no
 /// block is well-formed. Runs in time linear in the size of `text`.
-std::optional<std::string> firstPemBlock(std::string_view text);
+std::optional<std::string> firstPEMBlock(std::string_view text);

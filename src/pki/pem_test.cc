@@ -48,9 +48,9 @@ const Case kCases[] = {
     {"unpadded body", "-----BEGIN X-----\naGVsbG8\n-----END X-----\n", nullptr},
 };
 
-TEST(FirstPemBlock, FindsTheFirstWellFormedBlock) {
+TEST(FirstPEMBlock, FindsTheFirstWellFormedBlock) {
   for (const Case& c : kCases) {
-    std::optional<std::string> content = firstPemBlock(c.text);
+    std::optional<std::string> content = firstPEMBlock(c.text);
     if (c.content == nullptr) {
       EXPECT_FALSE(content.has_value()) << c.name;
     } else {
@@ -62,12 +62,12 @@ TEST(FirstPemBlock, FindsTheFirstWellFormedBlock) {
 
 // Many begin lines that never close, each with a long body: a search that rescans the rest of
 // the text from every begin line would take minutes here.
-TEST(FirstPemBlock, StaysLinearOnManyUnclosedBlocks) {
+TEST(FirstPEMBlock, StaysLinearOnManyUnclosedBlocks) {
   std::string text;
   for (int i = 0; i < 20000; ++i)
     text += "-----BEGIN A:B-----\nKey: value\n" + std::string(200, 'A') + "\n";
   text += "-----BEGIN Z-----\naGVsbG8=\n-----END Z-----\n";
-  std::optional<std::string> content = firstPemBlock(text);
+  std::optional<std::string> content = firstPEMBlock(text);
   ASSERT_TRUE(content.has_value());
   EXPECT_EQ(*content, "hello");
 }

@@ -38,13 +38,13 @@ bool isAcceptedCurve(int nid) {
          nid == NID_secp521r1;
 }
 
-bool isPkcs1Rsa(std::string_view der) {
+bool isPKCS1RSA(std::string_view der) {
   RSA* rsa = decodeWhole<RSA>(der, d2i_RSAPrivateKey, RSA_free);
   RSA_free(rsa);
   return rsa != nullptr;
 }
 
-bool isSec1Ec(std::string_view der) {
+bool isSEC1EC(std::string_view der) {
   EC_KEY* key = decodeWhole<EC_KEY>(der, d2i_ECPrivateKey, EC_KEY_free);
   if (key == nullptr) return false;
   const EC_GROUP* group = EC_KEY_get0_group(key);
@@ -74,7 +74,7 @@ bool hasNoParameters(const X509_ALGOR* algorithm) {
 
 /// The SEC 1 key inside a PKCS #8 wrapper, on `curve`. Its own parameters, when present, must
 /// name the same curve.
-bool isEcKeyOn(int curve, std::string_view der) {
+bool isECKeyOn(int curve, std::string_view der) {
   if (!isAcceptedCurve(curve)) return false;
   EC_KEY* key = EC_KEY_new_by_curve_name(curve);
   if (key == nullptr) return false;
@@ -98,7 +98,7 @@ bool isCurve25519Key(std::string_view der) {
 
 // The inner key is parsed with the per-form decoders rather than EVP_PKCS82PKEY: the generic
 // decoder machinery costs several million instructions per call, most of a run's CPU time.
-bool isPkcs8(std::string_view der) {
+bool isPKCS8(std::string_view der) {
   PKCS8_PRIV_KEY_INFO* info =
       decodeWhole<PKCS8_PRIV_KEY_INFO>(der, d2i_PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free);
   if (info == nullptr) return false;
@@ -108,17 +108,17 @@ bool isPkcs8(std::string_view der) {
   const X509_ALGOR* algorithm = nullptr;
   bool accepted = false;
   if (PKCS8_pkey_get0(&type, &inner, &innerLength, &algorithm, info) == 1) {
-    std::string_view innerDer(reinterpret_cast<const char*>(inner), innerLength);
+    std::string_view innerDER(reinterpret_cast<const char*>(inner), innerLength);
     switch (OBJ_obj2nid(type)) {
       case NID_rsaEncryption:
-        accepted = isPkcs1Rsa(innerDer);
+        accepted = isPKCS1RSA(innerDER);
         break;
       case NID_X9_62_id_ecPublicKey:
-        accepted = isEcKeyOn(namedCurve(algorithm), innerDer);
+        accepted = isECKeyOn(namedCurve(algorithm), innerDER);
         break;
       case NID_ED25519:
       case NID_X25519:
-        accepted = hasNoParameters(algorithm) && isCurve25519Key(innerDer);
+        accepted = hasNoParameters(algorithm) && isCurve25519Key(innerDER);
         break;
       default:
         break;
@@ -133,10 +133,10 @@ bool isPkcs8(std::string_view der) {
 KeyCheck checkDecoded(std::string_view answer) {
   std::optional<std::string> pemText = decodeBase64(answer);
   if (!pemText) return KeyCheck::kBadBase64;
-  std::optional<std::string> der = firstPemBlock(*pemText);
+  std::optional<std::string> der = firstPEMBlock(*pemText);
   posix::wipe(*pemText);
-  if (!der) return KeyCheck::kNoPemBlock;
-  KeyCheck check = isPkcs1Rsa(*der) || isPkcs8(*der) || isSec1Ec(*der) ? KeyCheck::kAccepted
+  if (!der) return KeyCheck::kNoPEMBlock;
+  KeyCheck check = isPKCS1RSA(*der) || isPKCS8(*der) || isSEC1EC(*der) ? KeyCheck::kAccepted
                                                                        : KeyCheck::kNotPrivateKey;
   posix::wipe(*der);
   return check;

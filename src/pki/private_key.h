@@ -9,7 +9,7 @@ enum class KeyCheck {
   /// The answer is not strict base64.
   kBadBase64,
   /// The decoded bytes hold no well-formed PEM block.
-  kNoPemBlock,
+  kNoPEMBlock,
   /// The block's content is none of the accepted key forms.
   kNotPrivateKey,
 };

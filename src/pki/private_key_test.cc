@@ -22,21 +22,21 @@ TEST(CheckPrivateKey, AcceptsTheThreeFormsOfTheAcceptedKeys) {
     TestKeyForm form;
   };
   const Case cases[] = {
-      {"RSA PKCS #1", TestKeyType::kRsa, TestKeyForm::kTraditional},
-      {"RSA PKCS #8", TestKeyType::kRsa, TestKeyForm::kPkcs8},
+      {"RSA PKCS #1", TestKeyType::kRSA, TestKeyForm::kTraditional},
+      {"RSA PKCS #8", TestKeyType::kRSA, TestKeyForm::kPKCS8},
       {"P-224 SEC 1", TestKeyType::kP224, TestKeyForm::kTraditional},
-      {"P-224 PKCS #8", TestKeyType::kP224, TestKeyForm::kPkcs8},
+      {"P-224 PKCS #8", TestKeyType::kP224, TestKeyForm::kPKCS8},
       {"P-256 SEC 1", TestKeyType::kP256, TestKeyForm::kTraditional},
-      {"P-256 PKCS #8", TestKeyType::kP256, TestKeyForm::kPkcs8},
+      {"P-256 PKCS #8", TestKeyType::kP256, TestKeyForm::kPKCS8},
       {"P-384 SEC 1", TestKeyType::kP384, TestKeyForm::kTraditional},
-      {"P-384 PKCS #8", TestKeyType::kP384, TestKeyForm::kPkcs8},
+      {"P-384 PKCS #8", TestKeyType::kP384, TestKeyForm::kPKCS8},
       {"P-521 SEC 1", TestKeyType::kP521, TestKeyForm::kTraditional},
-      {"P-521 PKCS #8", TestKeyType::kP521, TestKeyForm::kPkcs8},
-      {"Ed25519 PKCS #8", TestKeyType::kEd25519, TestKeyForm::kPkcs8},
-      {"X25519 PKCS #8", TestKeyType::kX25519, TestKeyForm::kPkcs8},
+      {"P-521 PKCS #8", TestKeyType::kP521, TestKeyForm::kPKCS8},
+      {"Ed25519 PKCS #8", TestKeyType::kEd25519, TestKeyForm::kPKCS8},
+      {"X25519 PKCS #8", TestKeyType::kX25519, TestKeyForm::kPKCS8},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(checkPrivateKey(answerFor(makeTestKeyPem(c.type, c.form))), KeyCheck::kAccepted)
+    EXPECT_EQ(checkPrivateKey(answerFor(makeTestKeyPEM(c.type, c.form))), KeyCheck::kAccepted)
         << c.name;
   }
 }
@@ -48,34 +48,34 @@ TEST(CheckPrivateKey, RefusesOtherKeysEncryptedKeysAndCertificates) {
     TestKeyForm form;
   };
   const Case cases[] = {
-      {"Ed448", TestKeyType::kEd448, TestKeyForm::kPkcs8},
+      {"Ed448", TestKeyType::kEd448, TestKeyForm::kPKCS8},
       {"DSA traditional", TestKeyType::kDsa, TestKeyForm::kTraditional},
-      {"DSA PKCS #8", TestKeyType::kDsa, TestKeyForm::kPkcs8},
+      {"DSA PKCS #8", TestKeyType::kDsa, TestKeyForm::kPKCS8},
       {"secp256k1 SEC 1", TestKeyType::kSecp256k1, TestKeyForm::kTraditional},
-      {"secp256k1 PKCS #8", TestKeyType::kSecp256k1, TestKeyForm::kPkcs8},
+      {"secp256k1 PKCS #8", TestKeyType::kSecp256k1, TestKeyForm::kPKCS8},
       {"explicit P-256 SEC 1", TestKeyType::kP256Explicit, TestKeyForm::kTraditional},
-      {"explicit P-256 PKCS #8", TestKeyType::kP256Explicit, TestKeyForm::kPkcs8},
-      {"encrypted RSA PKCS #8", TestKeyType::kRsa, TestKeyForm::kEncryptedPkcs8},
-      {"encrypted P-256 PKCS #8", TestKeyType::kP256, TestKeyForm::kEncryptedPkcs8},
-      {"encrypted Ed25519 PKCS #8", TestKeyType::kEd25519, TestKeyForm::kEncryptedPkcs8},
+      {"explicit P-256 PKCS #8", TestKeyType::kP256Explicit, TestKeyForm::kPKCS8},
+      {"encrypted RSA PKCS #8", TestKeyType::kRSA, TestKeyForm::kEncryptedPKCS8},
+      {"encrypted P-256 PKCS #8", TestKeyType::kP256, TestKeyForm::kEncryptedPKCS8},
+      {"encrypted Ed25519 PKCS #8", TestKeyType::kEd25519, TestKeyForm::kEncryptedPKCS8},
       // Also shows that a block with header lines reaches the key parsers.
-      {"encrypted RSA PKCS #1", TestKeyType::kRsa, TestKeyForm::kEncryptedTraditional},
+      {"encrypted RSA PKCS #1", TestKeyType::kRSA, TestKeyForm::kEncryptedTraditional},
       {"encrypted P-256 SEC 1", TestKeyType::kP256, TestKeyForm::kEncryptedTraditional},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(checkPrivateKey(answerFor(makeTestKeyPem(c.type, c.form))), KeyCheck::kNotPrivateKey)
+    EXPECT_EQ(checkPrivateKey(answerFor(makeTestKeyPEM(c.type, c.form))), KeyCheck::kNotPrivateKey)
         << c.name;
   }
   TestCertificateRequest request;
   request.dnsNames = {"ctl.example.com"};
-  EXPECT_EQ(checkPrivateKey(answerFor(makeTestCertificate(request, nullptr).certificatePem)),
+  EXPECT_EQ(checkPrivateKey(answerFor(makeTestCertificate(request, nullptr).certificatePEM)),
             KeyCheck::kNotPrivateKey);
 }
 
 TEST(CheckPrivateKey, RefusesKeysThatDoNotFillTheBlock) {
-  for (TestKeyForm form : {TestKeyForm::kTraditional, TestKeyForm::kPkcs8}) {
-    for (TestKeyType type : {TestKeyType::kRsa, TestKeyType::kP256}) {
-      std::string der = *firstPemBlock(makeTestKeyPem(type, form));
+  for (TestKeyForm form : {TestKeyForm::kTraditional, TestKeyForm::kPKCS8}) {
+    for (TestKeyType type : {TestKeyType::kRSA, TestKeyType::kP256}) {
+      std::string der = *firstPEMBlock(makeTestKeyPEM(type, form));
       EXPECT_EQ(checkPrivateKey(answerFor(pemOf("PRIVATE KEY", der + '\0'))),
                 KeyCheck::kNotPrivateKey);
       EXPECT_EQ(checkPrivateKey(answerFor(pemOf("PRIVATE KEY", der.substr(0, der.size() - 1)))),
@@ -88,10 +88,10 @@ TEST(CheckPrivateKey, RefusesKeysThatDoNotFillTheBlock) {
 
 TEST(CheckPrivateKey, ReportsTheLayerThatFailed) {
   EXPECT_EQ(checkPrivateKey("not base64"), KeyCheck::kBadBase64);
-  EXPECT_EQ(checkPrivateKey(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kPkcs8)),
+  EXPECT_EQ(checkPrivateKey(makeTestKeyPEM(TestKeyType::kP256, TestKeyForm::kPKCS8)),
             KeyCheck::kBadBase64);
-  EXPECT_EQ(checkPrivateKey(""), KeyCheck::kNoPemBlock);
-  EXPECT_EQ(checkPrivateKey(encodeBase64("no block here")), KeyCheck::kNoPemBlock);
+  EXPECT_EQ(checkPrivateKey(""), KeyCheck::kNoPEMBlock);
+  EXPECT_EQ(checkPrivateKey(encodeBase64("no block here")), KeyCheck::kNoPEMBlock);
   EXPECT_EQ(checkPrivateKey(answerFor(pemOf("PRIVATE KEY", ""))), KeyCheck::kNotPrivateKey);
 }
 

@@ -55,27 +55,27 @@ std::vector<AnswerForm> makeAnswerForms() {
   const std::string efsID = "fs-0mq0c87h4889867g4";
   const std::string cluster = "https://ABCDEF0123456789.gr7.us-west-2.eks." + awsDomain;
   return {
-      {.id = AnswerFormId::kIPv4,
+      {.id = AnswerFormID::kIPv4,
        .name = "IPv4",
        .matches = matchesIPv4Form,
        .reference = R"(^(?:[0-9]{1,3}\.){3}[0-9]{1,3}$)",
        .example = "10.0.0.1",
        .refusal = "Invalid IP address. Please enter a valid IP address.",
        .alsoRequires = numbersAtMost255},
-      {.id = AnswerFormId::kEmail,
+      {.id = AnswerFormID::kEmail,
        .name = "Email",
        .matches = matchesEmail,
        .reference = R"(^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,}$)",
        .example = email,
        .hint = hintFor(email),
        .refusal = "Invalid user address. Please enter a valid user address."},
-      {.id = AnswerFormId::kFQDN,
+      {.id = AnswerFormID::kFQDN,
        .name = "FQDN",
        .matches = matchesFQDN,
        .reference = R"(^(?i:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\.)+(?:[a-z]{2,})$)",
        .example = "Sub.EXAMPLE.com",
        .refusal = "Invalid FQDN. Please enter a valid FQDN."},
-      {.id = AnswerFormId::kOpenSearchEndpoint,
+      {.id = AnswerFormID::kOpenSearchEndpoint,
        .name = "OpenSearch",
        .matches = matchesOpenSearchEndpoint,
        .reference = R"(^[a-zA-Z0-9._-]+\.([a-z0-9-]+\.)?(es|opensearch)\.)" + aws + "$",
@@ -85,42 +85,42 @@ std::vector<AnswerForm> makeAnswerForms() {
                   "search-yourdomain.region.es." +
                   awsDomain + " or search-yourdomain.region.opensearch." + awsDomain + "."},
       // A database is reached by its RDS host name or by its address.
-      {.id = AnswerFormId::kDatabaseHostName,
+      {.id = AnswerFormID::kDatabaseHostName,
        .name = "DatabaseHost",
        .matches = matchesDatabaseHostName,
        .reference = R"(^[a-zA-Z0-9._-]+\.rds\.)" + aws + "$",
        .example = databaseHost,
        .refusal = "Invalid database endpoint. Please enter a valid database endpoint (e.g., " +
                   databaseHost + ").",
-       .alternative = AnswerFormId::kIPv4},
-      {.id = AnswerFormId::kACMARN,
+       .alternative = AnswerFormID::kIPv4},
+      {.id = AnswerFormID::kACMARN,
        .name = "ACMARN",
        .matches = matchesACMARN,
        .reference = R"(^arn:aws:acm:[a-z0-9-]+:\d{12}:certificate/[a-z0-9-]+$)",
        .example = acmARN,
        .refusal = "Invalid ACM ARN. Please enter a valid ACM ARN (e.g., " + acmARN + ")."},
-      {.id = AnswerFormId::kIAMRoleARN,
+      {.id = AnswerFormID::kIAMRoleARN,
        .name = "IAMRoleARN",
        .matches = matchesIAMRoleARN,
        .reference = R"(^arn:aws:iam::\d{12}:role/[a-zA-Z0-9+=,.@_-]{1,64}$)",
        .example = iamRoleARN,
        .refusal =
            "Invalid IAM Role ARN. Please enter a valid IAM Role ARN (e.g., " + iamRoleARN + ")."},
-      {.id = AnswerFormId::kGKEServiceAccount,
+      {.id = AnswerFormID::kGKEServiceAccount,
        .name = "GKEServiceAccount",
        .matches = matchesGKEServiceAccount,
        .reference = R"(^[a-zA-Z0-9._+-]+@[a-zA-Z0-9._+-]+\.iam\.)" + gcp + "$",
        .example = serviceAccount,
        .hint = hintFor(serviceAccount),
        .refusal = "Invalid GKE service account. Please enter a valid service account."},
-      {.id = AnswerFormId::kECREndpoint,
+      {.id = AnswerFormID::kECREndpoint,
        .name = "ECREndpoint",
        .matches = matchesECREndpoint,
        .reference = R"(^\d{12}\.dkr\.ecr\.[a-z0-9-]+\.)" + aws + "$",
        .example = ecrEndpoint,
        .hint = hintFor(ecrEndpoint),
        .refusal = "Invalid ECR endpoint. Please enter a valid ECR endpoint."},
-      {.id = AnswerFormId::kEFSFileSystemID,
+      {.id = AnswerFormID::kEFSFileSystemID,
        .name = "EFSFileSystemID",
        .matches = matchesEFSFileSystemID,
        .reference = "^fs-[a-zA-Z0-9]{8,17}$",
@@ -130,7 +130,7 @@ std::vector<AnswerForm> makeAnswerForms() {
                   "format: " +
                   efsID + "."},
       // sic: intended (no period after the example)
-      {.id = AnswerFormId::kClusterEndpoint,
+      {.id = AnswerFormID::kClusterEndpoint,
        .name = "ClusterEndpoint",
        .matches = matchesClusterEndpoint,
        .reference = R"(^https:\/\/[a-zA-Z0-9-]+\.[a-z0-9-]+\.[a-z0-9-]+\.eks\.)" + aws + "$",
@@ -140,7 +140,7 @@ std::vector<AnswerForm> makeAnswerForms() {
            "Invalid EKS cluster endpoint. Please enter a valid EKS endpoint in the format: " +
            cluster},
       // Asked only as the pieces of a list, whose prompt says its own refusal.
-      {.id = AnswerFormId::kSubnetID,
+      {.id = AnswerFormID::kSubnetID,
        .name = "SubnetID",
        .matches = matchesSubnetID,
        .reference = "^subnet-[a-f0-9]{8,17}$",
@@ -155,7 +155,7 @@ const std::vector<AnswerForm>& answerForms() {
   return forms;
 }
 
-const AnswerForm& answerForm(AnswerFormId id) {
+const AnswerForm& answerForm(AnswerFormID id) {
   for (const AnswerForm& form : answerForms()) {
     if (form.id == id) return form;
   }

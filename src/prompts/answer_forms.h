@@ -2,7 +2,7 @@
 // prompt says and tests of its form. The tests and the fuzz target `patterns` hold each generated
 // matcher to the row's RE2 pattern; the program itself never compiles an RE2 pattern.
 //
-// A new form is a rule in patterns.re.in, an AnswerFormId, a row, and its accepted and refused
+// A new form is a rule in patterns.re.in, an AnswerFormID, a row, and its accepted and refused
 // cases in pattern_prompts_test.cc (a form without both fails that test).
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 /// Names a row of the table.
-enum class AnswerFormId {
+enum class AnswerFormID {
   kIPv4,
   kEmail,
   kFQDN,
@@ -30,7 +30,7 @@ enum class AnswerFormId {
 /// One answer form.
 struct AnswerForm {
   /// The row's name in code.
-  AnswerFormId id;
+  AnswerFormID id;
   /// The row's name in test and fuzzer reports.
   std::string_view name;
   /// The generated matcher: true when the whole answer has this form.
@@ -48,14 +48,14 @@ struct AnswerForm {
   /// What a prompt also requires beyond the pattern; null when the pattern says it all.
   bool (*alsoRequires)(const std::string& answer) = nullptr;
   /// A form whose answers a prompt for this one accepts as well.
-  std::optional<AnswerFormId> alternative = std::nullopt;
+  std::optional<AnswerFormID> alternative = std::nullopt;
 };
 
 /// Every answer form, one row each, built at first use.
 const std::vector<AnswerForm>& answerForms();
 
 /// The row named `id`.
-const AnswerForm& answerForm(AnswerFormId id);
+const AnswerForm& answerForm(AnswerFormID id);
 
 /// Whether a prompt for `form` accepts `answer`: the pattern, what the row also requires, or the
 /// alternative form.

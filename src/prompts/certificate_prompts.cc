@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kBase64Line =
     "Invalid base64 input. Please provide a valid base64 encoded string.";
-constexpr std::string_view kPemLine =
+constexpr std::string_view kPEMLine =
     "Invalid PEM format. Please provide a valid PEM encoded string.";
 
 std::string hostNameLine(std::string_view fqdn, const std::vector<std::string>& dnsNames) {
@@ -41,8 +41,8 @@ std::string promptBase64Cert(Console& console, std::string_view message, std::st
       case CertificateVerdict::kBadBase64:
         console.redLine(kBase64Line);
         break;
-      case CertificateVerdict::kNoPemBlock:
-        console.redLine(kPemLine);
+      case CertificateVerdict::kNoPEMBlock:
+        console.redLine(kPEMLine);
         break;
       case CertificateVerdict::kNotCertificate:
         console.redLine("Invalid certificate. Please provide a valid certificate.");
@@ -74,8 +74,8 @@ std::string promptBase64Key(Console& console, std::string_view message) {
       case KeyCheck::kBadBase64:
         console.redLine(kBase64Line);
         break;
-      case KeyCheck::kNoPemBlock:
-        console.redLine(kPemLine);
+      case KeyCheck::kNoPEMBlock:
+        console.redLine(kPEMLine);
         break;
       case KeyCheck::kNotPrivateKey:
         console.redLine("Invalid private key. Please provide a valid private key.");

@@ -13,7 +13,7 @@ constexpr std::string_view kCertPrompt = "Certificate: ";
 constexpr std::string_view kKeyPrompt = "Key: ";
 constexpr std::string_view kBase64Line =
     "Invalid base64 input. Please provide a valid base64 encoded string.";
-constexpr std::string_view kPemLine =
+constexpr std::string_view kPEMLine =
     "Invalid PEM format. Please provide a valid PEM encoded string.";
 constexpr std::string_view kKeyLine = "Invalid private key. Please provide a valid private key.";
 
@@ -41,10 +41,10 @@ class CertificatePrompts : public ::testing::Test {
   TrustStore store_;
 
   std::string chained(const TestCertificateRequest& request) {
-    return encodeBase64(makeTestCertificate(request, &trust_.directoryRoot).certificatePem);
+    return encodeBase64(makeTestCertificate(request, &trust_.directoryRoot).certificatePEM);
   }
   std::string selfSigned(const TestCertificateRequest& request) {
-    return encodeBase64(makeTestCertificate(request, nullptr).certificatePem);
+    return encodeBase64(makeTestCertificate(request, nullptr).certificatePEM);
   }
 };
 
@@ -64,7 +64,7 @@ TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
   };
   const Step steps[] = {
       {"not base64!", red(kBase64Line)},
-      {"", red(kPemLine)},
+      {"", red(kPEMLine)},
       {encodeBase64("-----BEGIN CERTIFICATE-----\naGVsbG8=\n-----END CERTIFICATE-----\n"),
        red("Invalid certificate. Please provide a valid certificate.")},
       {selfSigned(server({"b.example.org", "a.example.org"})),
@@ -97,15 +97,15 @@ TEST_F(CertificatePrompts, CertificatePromptSaysWhyUntilItAccepts) {
   EXPECT_EQ(d.console.readLine(), "left over");
 }
 
-TEST_F(CertificatePrompts, PastedPemLinesAreRefusedOneByOne) {
+TEST_F(CertificatePrompts, PastedPEMLinesAreRefusedOneByOne) {
   std::string pem =
-      makeTestCertificate(server({std::string(kFQDN)}), &trust_.directoryRoot).certificatePem;
+      makeTestCertificate(server({std::string(kFQDN)}), &trust_.directoryRoot).certificatePEM;
   std::string transcript = std::string(kCertPrompt) + red(kBase64Line);  // the begin line
   size_t lines = 0;
   for (char c : pem) lines += c == '\n';
   ASSERT_GT(lines, 3u);
   // Each body line is base64 of some bytes, which hold no PEM block.
-  for (size_t i = 0; i < lines - 2; ++i) transcript += std::string(kCertPrompt) + red(kPemLine);
+  for (size_t i = 0; i < lines - 2; ++i) transcript += std::string(kCertPrompt) + red(kPEMLine);
   transcript += std::string(kCertPrompt) + red(kBase64Line);  // the end line
   std::string accepted = encodeBase64(pem);
   Dialogue d(pem + accepted + "\n", kColour);
@@ -122,19 +122,19 @@ TEST_F(CertificatePrompts, WildcardFallbackAcceptsTheBaseNameWithAChain) {
 
 TEST(KeyPrompt, SaysWhyUntilItAccepts) {
   TestCertificateRequest request = server({std::string(kFQDN)});
-  std::string accepted = encodeBase64(makeTestKeyPem(TestKeyType::kEd25519, TestKeyForm::kPkcs8));
+  std::string accepted = encodeBase64(makeTestKeyPEM(TestKeyType::kEd25519, TestKeyForm::kPKCS8));
   struct Step {
     std::string answer;
     std::string reply;
   };
   const Step steps[] = {
       {"QUJD=", red(kBase64Line)},
-      {"", red(kPemLine)},
-      {encodeBase64("no block\n"), red(kPemLine)},
-      {encodeBase64(makeTestCertificate(request, nullptr).certificatePem), red(kKeyLine)},
-      {encodeBase64(makeTestKeyPem(TestKeyType::kP256, TestKeyForm::kEncryptedPkcs8)),
+      {"", red(kPEMLine)},
+      {encodeBase64("no block\n"), red(kPEMLine)},
+      {encodeBase64(makeTestCertificate(request, nullptr).certificatePEM), red(kKeyLine)},
+      {encodeBase64(makeTestKeyPEM(TestKeyType::kP256, TestKeyForm::kEncryptedPKCS8)),
        red(kKeyLine)},
-      {encodeBase64(makeTestKeyPem(TestKeyType::kEd448, TestKeyForm::kPkcs8)), red(kKeyLine)},
+      {encodeBase64(makeTestKeyPEM(TestKeyType::kEd448, TestKeyForm::kPKCS8)), red(kKeyLine)},
   };
   std::string input;
   std::string transcript;
@@ -150,12 +150,12 @@ TEST(KeyPrompt, SaysWhyUntilItAccepts) {
 
 TEST(KeyPrompt, AcceptsEachFormOnTheFirstAnswer) {
   const std::pair<TestKeyType, TestKeyForm> keys[] = {
-      {TestKeyType::kRsa, TestKeyForm::kTraditional},
+      {TestKeyType::kRSA, TestKeyForm::kTraditional},
       {TestKeyType::kP384, TestKeyForm::kTraditional},
-      {TestKeyType::kX25519, TestKeyForm::kPkcs8},
+      {TestKeyType::kX25519, TestKeyForm::kPKCS8},
   };
   for (const auto& [type, form] : keys) {
-    std::string answer = encodeBase64(makeTestKeyPem(type, form));
+    std::string answer = encodeBase64(makeTestKeyPEM(type, form));
     Dialogue d(answer + "\n", kColour);
     EXPECT_EQ(promptBase64Key(d.console, kKeyPrompt), answer);
     EXPECT_EQ(d.out.text, kKeyPrompt);

@@ -3,7 +3,7 @@
 #include "prompts/answer_forms.h"
 #include "prompts/prompts.h"
 
-std::string promptAnswerForm(Console& console, AnswerFormId id, std::string_view promptText,
+std::string promptAnswerForm(Console& console, AnswerFormID id, std::string_view promptText,
                              std::string_view docLink) {
   const AnswerForm& form = answerForm(id);
   // The hint is printed with every repetition of the question.
@@ -17,52 +17,52 @@ std::string promptAnswerForm(Console& console, AnswerFormId id, std::string_view
 }
 
 std::string promptIP(Console& console, std::string_view promptText, std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kIPv4, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kIPv4, promptText, docLink);
 }
 
 std::string promptEmail(Console& console, std::string_view promptText, std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kEmail, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kEmail, promptText, docLink);
 }
 
 std::string promptFQDN(Console& console, std::string_view promptText, std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kFQDN, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kFQDN, promptText, docLink);
 }
 
 std::string promptOpenSearchEndpoint(Console& console, std::string_view promptText,
                                      std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kOpenSearchEndpoint, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kOpenSearchEndpoint, promptText, docLink);
 }
 
 std::string promptdatabaseEndpoint(Console& console, std::string_view promptText,
                                    std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kDatabaseHostName, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kDatabaseHostName, promptText, docLink);
 }
 
 std::string promptACMARN(Console& console, std::string_view promptText, std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kACMARN, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kACMARN, promptText, docLink);
 }
 
 std::string promptIAMRoleARN(Console& console, std::string_view promptText,
                              std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kIAMRoleARN, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kIAMRoleARN, promptText, docLink);
 }
 
 std::string promptGKEServiceAccount(Console& console, std::string_view promptText,
                                     std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kGKEServiceAccount, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kGKEServiceAccount, promptText, docLink);
 }
 
 std::string promptECREndpoint(Console& console, std::string_view promptText,
                               std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kECREndpoint, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kECREndpoint, promptText, docLink);
 }
 
 std::string promptEFSFileSystemID(Console& console, std::string_view promptText,
                                   std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kEFSFileSystemID, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kEFSFileSystemID, promptText, docLink);
 }
 
 std::string promptClusterEndpoint(Console& console, std::string_view promptText,
                                   std::string_view docLink) {
-  return promptAnswerForm(console, AnswerFormId::kClusterEndpoint, promptText, docLink);
+  return promptAnswerForm(console, AnswerFormID::kClusterEndpoint, promptText, docLink);
 }

@@ -11,7 +11,7 @@
 /// Asks through promptNonEmpty, `promptText` followed by the form's hint, until the form accepts
 /// the answer, which is returned as typed; a refusal prints the form's red line and the blue
 /// `docLink`. Throws InputEnded when the input ends first.
-std::string promptAnswerForm(Console& console, AnswerFormId id, std::string_view promptText,
+std::string promptAnswerForm(Console& console, AnswerFormID id, std::string_view promptText,
                              std::string_view docLink);
 
 /// A dotted IPv4 address: four numbers of one to three digits, each at most 255.

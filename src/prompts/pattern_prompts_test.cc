@@ -78,7 +78,7 @@ TEST(PatternPrompts, AnEmptyAnswerGetsTheEmptyFieldRefusalOnly) {
 }
 
 struct FormCase {
-  AnswerFormId form;
+  AnswerFormID form;
   std::string answer;
   bool accepted;
 };
@@ -87,109 +87,109 @@ struct FormCase {
 std::vector<FormCase> formCases() {
   const std::string label63(63, 'a'), role64(64, 'r');
   std::vector<FormCase> cases = {
-      {AnswerFormId::kIPv4, "10.0.0.1", true},
-      {AnswerFormId::kIPv4, "255.255.255.255", true},
-      {AnswerFormId::kIPv4, "010.001.000.255", true},
-      {AnswerFormId::kIPv4, "999.999.999.999", false},
-      {AnswerFormId::kIPv4, "256.1.1.1", false},
-      {AnswerFormId::kIPv4, "1.1.1.300", false},
-      {AnswerFormId::kIPv4, "1.2.3", false},
-      {AnswerFormId::kIPv4, "1.2.3.4.5", false},
-      {AnswerFormId::kIPv4, "1.2.3.4:80", false},
-      {AnswerFormId::kIPv4, "10.0.0.0/8", false},
-      {AnswerFormId::kIPv4, "1.2.3.1234", false},
-      {AnswerFormId::kIPv4, "\xef\xbc\x91.2.3.4", false},
+      {AnswerFormID::kIPv4, "10.0.0.1", true},
+      {AnswerFormID::kIPv4, "255.255.255.255", true},
+      {AnswerFormID::kIPv4, "010.001.000.255", true},
+      {AnswerFormID::kIPv4, "999.999.999.999", false},
+      {AnswerFormID::kIPv4, "256.1.1.1", false},
+      {AnswerFormID::kIPv4, "1.1.1.300", false},
+      {AnswerFormID::kIPv4, "1.2.3", false},
+      {AnswerFormID::kIPv4, "1.2.3.4.5", false},
+      {AnswerFormID::kIPv4, "1.2.3.4:80", false},
+      {AnswerFormID::kIPv4, "10.0.0.0/8", false},
+      {AnswerFormID::kIPv4, "1.2.3.1234", false},
+      {AnswerFormID::kIPv4, "\xef\xbc\x91.2.3.4", false},
 
-      {AnswerFormId::kEmail, "admin@example.com", true},
-      {AnswerFormId::kEmail, "A.b+c%d_e-f@sub..Example.ORG", true},
-      {AnswerFormId::kEmail, "a@b.c", false},
-      {AnswerFormId::kEmail, "a@b.c1", false},
-      {AnswerFormId::kEmail, "no-at.example.com", false},
-      {AnswerFormId::kEmail, "a@b@c.com", false},
+      {AnswerFormID::kEmail, "admin@example.com", true},
+      {AnswerFormID::kEmail, "A.b+c%d_e-f@sub..Example.ORG", true},
+      {AnswerFormID::kEmail, "a@b.c", false},
+      {AnswerFormID::kEmail, "a@b.c1", false},
+      {AnswerFormID::kEmail, "no-at.example.com", false},
+      {AnswerFormID::kEmail, "a@b@c.com", false},
 
-      {AnswerFormId::kFQDN, "example.com", true},
-      {AnswerFormId::kFQDN, "Sub.EXAMPLE.com", true},
-      {AnswerFormId::kFQDN, label63 + ".example.io", true},
-      {AnswerFormId::kFQDN, "a-b.c.io", true},
-      {AnswerFormId::kFQDN, "\xe2\x84\xaaube.example.com", true},  // the Kelvin sign folds to k
-      {AnswerFormId::kFQDN, "\xc5\xbfub.example.com", true},       // the long s folds to s
-      {AnswerFormId::kFQDN, "localhost", false},
-      {AnswerFormId::kFQDN, "example.com.", false},
-      {AnswerFormId::kFQDN, "-a.example.com", false},
-      {AnswerFormId::kFQDN, "a-.example.com", false},
-      {AnswerFormId::kFQDN, label63 + "a.example.io", false},
-      {AnswerFormId::kFQDN, "a_b.example.com", false},
-      {AnswerFormId::kFQDN, "example.c0m", false},
-      {AnswerFormId::kFQDN, "example.co-m", false},
-      {AnswerFormId::kFQDN, "example.Com", false},
-      {AnswerFormId::kFQDN, "caf\xc3\xa9.example.com", false},
+      {AnswerFormID::kFQDN, "example.com", true},
+      {AnswerFormID::kFQDN, "Sub.EXAMPLE.com", true},
+      {AnswerFormID::kFQDN, label63 + ".example.io", true},
+      {AnswerFormID::kFQDN, "a-b.c.io", true},
+      {AnswerFormID::kFQDN, "\xe2\x84\xaaube.example.com", true},  // the Kelvin sign folds to k
+      {AnswerFormID::kFQDN, "\xc5\xbfub.example.com", true},       // the long s folds to s
+      {AnswerFormID::kFQDN, "localhost", false},
+      {AnswerFormID::kFQDN, "example.com.", false},
+      {AnswerFormID::kFQDN, "-a.example.com", false},
+      {AnswerFormID::kFQDN, "a-.example.com", false},
+      {AnswerFormID::kFQDN, label63 + "a.example.io", false},
+      {AnswerFormID::kFQDN, "a_b.example.com", false},
+      {AnswerFormID::kFQDN, "example.c0m", false},
+      {AnswerFormID::kFQDN, "example.co-m", false},
+      {AnswerFormID::kFQDN, "example.Com", false},
+      {AnswerFormID::kFQDN, "caf\xc3\xa9.example.com", false},
 
-      {AnswerFormId::kOpenSearchEndpoint, "search-mydomain-abc123.us-west-2.es." + aws, true},
-      {AnswerFormId::kOpenSearchEndpoint, "vpc-logs.eu-central-1.opensearch." + aws, true},
-      {AnswerFormId::kOpenSearchEndpoint, "My_Domain.es." + aws, true},
-      {AnswerFormId::kOpenSearchEndpoint, "search-x.us-west-2.es.example.com", false},
-      {AnswerFormId::kOpenSearchEndpoint, "search-x.us-west-2.elastic." + aws, false},
-      {AnswerFormId::kOpenSearchEndpoint, "search-x.es." + aws + "/", false},
+      {AnswerFormID::kOpenSearchEndpoint, "search-mydomain-abc123.us-west-2.es." + aws, true},
+      {AnswerFormID::kOpenSearchEndpoint, "vpc-logs.eu-central-1.opensearch." + aws, true},
+      {AnswerFormID::kOpenSearchEndpoint, "My_Domain.es." + aws, true},
+      {AnswerFormID::kOpenSearchEndpoint, "search-x.us-west-2.es.example.com", false},
+      {AnswerFormID::kOpenSearchEndpoint, "search-x.us-west-2.elastic." + aws, false},
+      {AnswerFormID::kOpenSearchEndpoint, "search-x.es." + aws + "/", false},
 
-      {AnswerFormId::kDatabaseHostName, "mydb.abc123xyz.us-west-2.rds." + aws, true},
-      {AnswerFormId::kDatabaseHostName, "10.1.2.3", true},
-      {AnswerFormId::kDatabaseHostName, "mydb.abc123xyz.us-west-2.rds." + aws + ":5432", false},
-      {AnswerFormId::kDatabaseHostName, "999.1.1.1", false},
-      {AnswerFormId::kDatabaseHostName, "mydb.example.com", false},
+      {AnswerFormID::kDatabaseHostName, "mydb.abc123xyz.us-west-2.rds." + aws, true},
+      {AnswerFormID::kDatabaseHostName, "10.1.2.3", true},
+      {AnswerFormID::kDatabaseHostName, "mydb.abc123xyz.us-west-2.rds." + aws + ":5432", false},
+      {AnswerFormID::kDatabaseHostName, "999.1.1.1", false},
+      {AnswerFormID::kDatabaseHostName, "mydb.example.com", false},
 
-      {AnswerFormId::kACMARN, "arn:aws:acm:us-west-2:123456789012:certificate/abcd1234-5678-90ab",
+      {AnswerFormID::kACMARN, "arn:aws:acm:us-west-2:123456789012:certificate/abcd1234-5678-90ab",
        true},
-      {AnswerFormId::kACMARN, "arn:aws:acm:US-west-2:123456789012:certificate/abcd1234", false},
-      {AnswerFormId::kACMARN, "arn:aws:acm:us-west-2:123456789012:certificate/ABCD1234", false},
-      {AnswerFormId::kACMARN, "arn:aws:acm:us-west-2:12345678901:certificate/abcd1234", false},
+      {AnswerFormID::kACMARN, "arn:aws:acm:US-west-2:123456789012:certificate/abcd1234", false},
+      {AnswerFormID::kACMARN, "arn:aws:acm:us-west-2:123456789012:certificate/ABCD1234", false},
+      {AnswerFormID::kACMARN, "arn:aws:acm:us-west-2:12345678901:certificate/abcd1234", false},
 
-      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/SampleRole", true},
-      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/" + role64, true},
-      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/a@b+c=d,e.f_g-h", true},
-      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/" + role64 + "r", false},
-      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::12345678901:role/R", false},
-      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::1234567890123:role/R", false},
-      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::123456789012:role/path/R", false},
-      {AnswerFormId::kIAMRoleARN, "arn:aws:iam::12345678901\xd9\xa2:role/R", false},  // \d is ASCII
-      {AnswerFormId::kIAMRoleARN, "ARN:aws:iam::123456789012:role/R", false},
+      {AnswerFormID::kIAMRoleARN, "arn:aws:iam::123456789012:role/SampleRole", true},
+      {AnswerFormID::kIAMRoleARN, "arn:aws:iam::123456789012:role/" + role64, true},
+      {AnswerFormID::kIAMRoleARN, "arn:aws:iam::123456789012:role/a@b+c=d,e.f_g-h", true},
+      {AnswerFormID::kIAMRoleARN, "arn:aws:iam::123456789012:role/" + role64 + "r", false},
+      {AnswerFormID::kIAMRoleARN, "arn:aws:iam::12345678901:role/R", false},
+      {AnswerFormID::kIAMRoleARN, "arn:aws:iam::1234567890123:role/R", false},
+      {AnswerFormID::kIAMRoleARN, "arn:aws:iam::123456789012:role/path/R", false},
+      {AnswerFormID::kIAMRoleARN, "arn:aws:iam::12345678901\xd9\xa2:role/R", false},  // \d is ASCII
+      {AnswerFormID::kIAMRoleARN, "ARN:aws:iam::123456789012:role/R", false},
 
-      {AnswerFormId::kGKEServiceAccount, "installer@my-project.iam." + gcp, true},
-      {AnswerFormId::kGKEServiceAccount, "a.b+c@p_1.iam." + gcp, true},
-      {AnswerFormId::kGKEServiceAccount, "installer@my-project.iam.example.com", false},
-      {AnswerFormId::kGKEServiceAccount, "installer@my-project.IAM." + gcp, false},
-      {AnswerFormId::kGKEServiceAccount, "my-project.iam." + gcp, false},
+      {AnswerFormID::kGKEServiceAccount, "installer@my-project.iam." + gcp, true},
+      {AnswerFormID::kGKEServiceAccount, "a.b+c@p_1.iam." + gcp, true},
+      {AnswerFormID::kGKEServiceAccount, "installer@my-project.iam.example.com", false},
+      {AnswerFormID::kGKEServiceAccount, "installer@my-project.IAM." + gcp, false},
+      {AnswerFormID::kGKEServiceAccount, "my-project.iam." + gcp, false},
 
-      {AnswerFormId::kECREndpoint, "123456789012.dkr.ecr.us-west-2." + aws, true},
-      {AnswerFormId::kECREndpoint, "12345678901.dkr.ecr.us-west-2." + aws, false},
-      {AnswerFormId::kECREndpoint, "123456789012.dkr.ecr.us-west-2." + aws + "/repo", false},
-      {AnswerFormId::kECREndpoint, "123456789012.dkr.ecr.US-WEST-2." + aws, false},
+      {AnswerFormID::kECREndpoint, "123456789012.dkr.ecr.us-west-2." + aws, true},
+      {AnswerFormID::kECREndpoint, "12345678901.dkr.ecr.us-west-2." + aws, false},
+      {AnswerFormID::kECREndpoint, "123456789012.dkr.ecr.us-west-2." + aws + "/repo", false},
+      {AnswerFormID::kECREndpoint, "123456789012.dkr.ecr.US-WEST-2." + aws, false},
 
-      {AnswerFormId::kEFSFileSystemID, "fs-0mq0c87h4889867g4", true},
-      {AnswerFormId::kEFSFileSystemID, "fs-ABCDEF12", true},
-      {AnswerFormId::kEFSFileSystemID, "fs-1234567", false},
-      {AnswerFormId::kEFSFileSystemID, "fs-0mq0c87h4889867g45", false},
-      {AnswerFormId::kEFSFileSystemID, "FS-12345678", false},
+      {AnswerFormID::kEFSFileSystemID, "fs-0mq0c87h4889867g4", true},
+      {AnswerFormID::kEFSFileSystemID, "fs-ABCDEF12", true},
+      {AnswerFormID::kEFSFileSystemID, "fs-1234567", false},
+      {AnswerFormID::kEFSFileSystemID, "fs-0mq0c87h4889867g45", false},
+      {AnswerFormID::kEFSFileSystemID, "FS-12345678", false},
 
-      {AnswerFormId::kClusterEndpoint, kCluster, true},
-      {AnswerFormId::kClusterEndpoint, "https://abc-1.yl4.eu-west-1.eks." + aws, true},
-      {AnswerFormId::kClusterEndpoint, "http://ABCDEF0123456789.gr7.us-west-2.eks." + aws, false},
-      {AnswerFormId::kClusterEndpoint, "HTTPS://ABCDEF0123456789.gr7.us-west-2.eks." + aws, false},
-      {AnswerFormId::kClusterEndpoint, kCluster + "/", false},
-      {AnswerFormId::kClusterEndpoint, "https://ABCDEF0123456789.us-west-2.eks." + aws, false},
+      {AnswerFormID::kClusterEndpoint, kCluster, true},
+      {AnswerFormID::kClusterEndpoint, "https://abc-1.yl4.eu-west-1.eks." + aws, true},
+      {AnswerFormID::kClusterEndpoint, "http://ABCDEF0123456789.gr7.us-west-2.eks." + aws, false},
+      {AnswerFormID::kClusterEndpoint, "HTTPS://ABCDEF0123456789.gr7.us-west-2.eks." + aws, false},
+      {AnswerFormID::kClusterEndpoint, kCluster + "/", false},
+      {AnswerFormID::kClusterEndpoint, "https://ABCDEF0123456789.us-west-2.eks." + aws, false},
 
-      {AnswerFormId::kSubnetID, "subnet-0a1b2c3d", true},
-      {AnswerFormId::kSubnetID, "subnet-0123456789abcdef0", true},
-      {AnswerFormId::kSubnetID, "subnet-0A1B2C3D", false},
-      {AnswerFormId::kSubnetID, "subnet-0a1b2c3", false},
-      {AnswerFormId::kSubnetID, "sg-0a1b2c3d", false},
+      {AnswerFormID::kSubnetID, "subnet-0a1b2c3d", true},
+      {AnswerFormID::kSubnetID, "subnet-0123456789abcdef0", true},
+      {AnswerFormID::kSubnetID, "subnet-0A1B2C3D", false},
+      {AnswerFormID::kSubnetID, "subnet-0a1b2c3", false},
+      {AnswerFormID::kSubnetID, "sg-0a1b2c3d", false},
   };
   // Every setting character matches only itself: a dot of the domain is no wildcard.
   std::string domainWithoutDots = aws;
   std::replace(domainWithoutDots.begin(), domainWithoutDots.end(), '.', 'X');
-  cases.push_back({AnswerFormId::kOpenSearchEndpoint, "search-x.es." + domainWithoutDots, false});
-  cases.push_back({AnswerFormId::kDatabaseHostName, "mydb.rds." + domainWithoutDots, false});
+  cases.push_back({AnswerFormID::kOpenSearchEndpoint, "search-x.es." + domainWithoutDots, false});
+  cases.push_back({AnswerFormID::kDatabaseHostName, "mydb.rds." + domainWithoutDots, false});
   cases.push_back(
-      {AnswerFormId::kClusterEndpoint, "https://a.b.c.eks." + domainWithoutDots, false});
+      {AnswerFormID::kClusterEndpoint, "https://a.b.c.eks." + domainWithoutDots, false});
   return cases;
 }
 

@@ -64,7 +64,7 @@ bool promptBool(Console& console, std::string_view message, std::string_view doc
   for (;;) {
     console.print(std::string(message).append(" (yes/no) : "));
     readAnswer(console, &answer);
-    std::string folded = lowerAscii(answer);
+    std::string folded = lowerASCII(answer);
     if (folded == "yes" || folded == "y") return true;
     if (folded == "no" || folded == "n") return false;
     console.redLine("Invalid input. Please enter 'yes', 'no', 'y', or 'n'.");
@@ -90,11 +90,11 @@ std::string promptSecret(Console& console, std::string_view message, std::string
 
 std::string promptPassword(Console& console, std::string_view promptText) {
   for (;;) {
-    std::string password, error;
-    if (!console.readPassword(promptText, &password, &error)) {
+    std::string password;
+    if (TerminalOutcome read = console.readPassword(promptText, &password); !read.ok()) {
       // Asking again would meet the same error: the run ends here, said once.
-      console.redLine("\nError reading password: " + error);
-      throw InputEnded{error, true};
+      console.redLine("\nError reading password: " + *read.error);
+      throw InputEnded{*read.error, true};
     }
     std::string_view trimmed = trimWhiteSpace(password);
     if (trimmed.empty()) {

@@ -21,18 +21,18 @@ std::string foldCase(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   while (!text.empty()) {
-    DecodedChar decoded = decodeUtf8(text);
+    DecodedChar decoded = decodeUTF8(text);
     if (!decoded.valid) {
       result += text.front();
     } else {
-      appendUtf8(&result, folded(decoded.code));
+      appendUTF8(&result, folded(decoded.code));
     }
     text.remove_prefix(decoded.width);
   }
   return result;
 }
 
-std::string lowerAscii(std::string_view text) {
+std::string lowerASCII(std::string_view text) {
   std::string lowered(text);
   for (char& c : lowered) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -16,4 +16,4 @@ std::string foldCase(std::string_view text);
 /// for them: beyond A-Z only the Kelvin sign (into k) and the capital I with dot (into i)
 /// lower-case into ASCII letters, and none of those words holds a k or an i. Case folding would
 /// not do: it also turns the long s into s.
-std::string lowerAscii(std::string_view text);
+std::string lowerASCII(std::string_view text);

@@ -32,7 +32,7 @@ TEST(FoldCase, FoldsEveryLetterBySimpleFoldingAndKeepsInvalidBytes) {
   }
 }
 
-TEST(LowerAscii, LowersAToZAndKeepsEveryOtherByte) {
+TEST(LowerASCII, LowersAToZAndKeepsEveryOtherByte) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
       {"YES", "yes"},
@@ -44,7 +44,7 @@ TEST(LowerAscii, LowersAToZAndKeepsEveryOtherByte) {
       {std::string("N\0O", 3), std::string("n\0o", 3)},
   };
   for (const auto& [text, lowered] : cases) {
-    EXPECT_EQ(lowerAscii(text), lowered) << testing::PrintToString(text);
+    EXPECT_EQ(lowerASCII(text), lowered) << testing::PrintToString(text);
   }
 }
 

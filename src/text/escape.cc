@@ -35,7 +35,7 @@ void appendEscaped(std::string* out, char32_t c, char quoteMark, bool backslash)
     return;
   }
   if (isPrinting(c)) {
-    appendUtf8(out, c);
+    appendUTF8(out, c);
     return;
   }
   switch (c) {
@@ -75,7 +75,7 @@ void appendEscaped(std::string* out, char32_t c, char quoteMark, bool backslash)
 std::string escaped(std::string_view text, char quoteMark, bool backslash) {
   std::string out;
   while (!text.empty()) {
-    DecodedChar c = decodeUtf8(text);
+    DecodedChar c = decodeUTF8(text);
     if (c.valid) {
       appendEscaped(&out, c.code, quoteMark, backslash);
     } else {

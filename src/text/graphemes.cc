@@ -10,7 +10,7 @@ namespace {
 
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 
-bool isAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
+bool isASCII(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
 // The marks that stand before the text they belong to (Unicode's Prepended_Concatenation_Mark):
 // format characters, but drawn, and given a column of their own by terminals and glibc.
@@ -34,11 +34,11 @@ int codePointColumns(char32_t code) {
 }  // namespace
 
 size_t graphemeLength(std::string_view text) {
-  DecodedChar first = decodeUtf8(text);
+  DecodedChar first = decodeUTF8(text);
   if (!first.valid) return 1;
   // Joining an ASCII character to what follows takes a CR LF pair or a mark after it; the
   // common case, a run of ASCII, breaks at once without the tables.
-  if (text.size() > first.width && isAscii(text[0]) && isAscii(text[1]) &&
+  if (text.size() > first.width && isASCII(text[0]) && isASCII(text[1]) &&
       !(text[0] == '\r' && text[1] == '\n')) {
     return 1;
   }
@@ -46,7 +46,7 @@ size_t graphemeLength(std::string_view text) {
   char32_t before = first.code;
   size_t at = first.width;
   while (at < text.size()) {
-    DecodedChar c = decodeUtf8(text.substr(at));
+    DecodedChar c = decodeUTF8(text.substr(at));
     if (!c.valid) break;
     if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(before),
                                          static_cast<utf8proc_int32_t>(c.code), &state)) {
@@ -62,7 +62,7 @@ size_t previousGrapheme(std::string_view text, size_t end) {
   // Between two ASCII characters (but CR LF) there is always a boundary, and no state carries
   // across it: the walk forward starts at the last such place before `end`.
   size_t from = end - 1;
-  while (from > 0 && !(isAscii(text[from - 1]) && isAscii(text[from]) &&
+  while (from > 0 && !(isASCII(text[from - 1]) && isASCII(text[from]) &&
                        !(text[from - 1] == '\r' && text[from] == '\n'))) {
     --from;
   }
@@ -78,7 +78,7 @@ int graphemeColumns(std::string_view cluster) {
   int columns = 0;
   bool joined = false;
   while (!cluster.empty()) {
-    DecodedChar c = decodeUtf8(cluster);
+    DecodedChar c = decodeUTF8(cluster);
     if (!c.valid) return columns + 1;
     if (!joined) columns += codePointColumns(c.code);
     joined = c.code == kZeroWidthJoiner;

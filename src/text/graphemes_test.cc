@@ -83,7 +83,7 @@ TEST(Graphemes, MarksTakeTheColumnsTerminalsGiveThem) {
   };
   for (const auto& [code, columns] : cases) {
     std::string text;
-    appendUtf8(&text, code);
+    appendUTF8(&text, code);
     EXPECT_EQ(graphemeColumns(text), columns) << std::hex << static_cast<unsigned>(code);
   }
 }
@@ -108,7 +108,7 @@ TEST(Graphemes, ColumnsAgreeWithGlibcForEveryCharacterBothKnow) {
     }
     ++compared;
     std::string text;
-    appendUtf8(&text, code);
+    appendUTF8(&text, code);
     int ours = graphemeColumns(text);
     if ((ours != glibc) != expectedDifference(code)) {
       char line[64];

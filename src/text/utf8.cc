@@ -1,6 +1,6 @@
 #include "text/utf8.h"
 
-DecodedChar decodeUtf8(std::string_view bytes) {
+DecodedChar decodeUTF8(std::string_view bytes) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const DecodedChar invalid{.code = 0xFFFD, .width = 1, .truncated = false, .valid = false};
   unsigned char lead = byte(0);
@@ -36,7 +36,7 @@ DecodedChar decodeUtf8(std::string_view bytes) {
   return {.code = code, .width = length};
 }
 
-void appendUtf8(std::string* out, char32_t code) {
+void appendUTF8(std::string* out, char32_t code) {
   if (code < 0x80) {
     out->push_back(static_cast<char>(code));
   } else if (code < 0x800) {

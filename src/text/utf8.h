@@ -20,8 +20,8 @@ struct DecodedChar {
 
 /// Decodes the first character of `bytes`, which must not be empty. Overlong forms, surrogates
 /// and code points above U+10FFFF are invalid, one byte at a time.
-DecodedChar decodeUtf8(std::string_view bytes);
+DecodedChar decodeUTF8(std::string_view bytes);
 
 /// Appends the UTF-8 form of `code`, which must be a Unicode scalar value (at most U+10FFFF,
 /// no surrogate).
-void appendUtf8(std::string* out, char32_t code);
+void appendUTF8(std::string* out, char32_t code);

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(DecodeUtf8, ValidSequencesAndInvalidBytes) {
+TEST(DecodeUTF8, ValidSequencesAndInvalidBytes) {
   struct Case {
     std::string bytes;
     char32_t code;
@@ -34,7 +34,7 @@ TEST(DecodeUtf8, ValidSequencesAndInvalidBytes) {
       {"\xf0", 0xFFFD, 1, true, false},
   };
   for (const Case& c : cases) {
-    DecodedChar d = decodeUtf8(c.bytes);
+    DecodedChar d = decodeUTF8(c.bytes);
     EXPECT_EQ(uint32_t{d.code}, uint32_t{c.code}) << testing::PrintToString(c.bytes);
     EXPECT_EQ(d.width, c.width) << testing::PrintToString(c.bytes);
     EXPECT_EQ(d.truncated, c.truncated) << testing::PrintToString(c.bytes);
@@ -42,7 +42,7 @@ TEST(DecodeUtf8, ValidSequencesAndInvalidBytes) {
   }
 }
 
-TEST(AppendUtf8, EncodesWhatDecodeUtf8Reads) {
+TEST(AppendUTF8, EncodesWhatDecodeUTF8Reads) {
   const std::pair<char32_t, std::string> cases[] = {
       {0x00, std::string(1, '\0')},
       {0x7F, "\x7f"},
@@ -55,9 +55,9 @@ TEST(AppendUtf8, EncodesWhatDecodeUtf8Reads) {
   };
   for (const auto& [code, bytes] : cases) {
     std::string out = "x";
-    appendUtf8(&out, code);
+    appendUTF8(&out, code);
     EXPECT_EQ(out, "x" + bytes) << std::hex << uint32_t{code};
-    DecodedChar back = decodeUtf8(bytes);
+    DecodedChar back = decodeUTF8(bytes);
     EXPECT_TRUE(back.valid && back.code == code && back.width == bytes.size())
         << std::hex << uint32_t{code};
   }

@@ -27,7 +27,7 @@ bool isWhiteSpace(char32_t code) {
 std::string_view trimWhiteSpace(std::string_view text) {
   size_t begin = text.size(), end = 0;
   for (size_t pos = 0; pos < text.size();) {
-    DecodedChar c = decodeUtf8(text.substr(pos));
+    DecodedChar c = decodeUTF8(text.substr(pos));
     if (!isWhiteSpace(c.code)) {
       if (begin == text.size()) begin = pos;
       end = pos + c.width;

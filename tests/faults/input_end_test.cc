@@ -18,7 +18,7 @@ using test_support::commandLine;
 using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::joined;
-using test_support::kFqdnPrompt;
+using test_support::kFQDNPrompt;
 using test_support::kInputEnded;
 using test_support::occurrences;
 using test_support::run;
@@ -77,7 +77,7 @@ TEST(InputError, EndsTheRunWithOneMessageAndLeavesNothing) {
   // As at the end of input, a line feed first ends the prompt's line.
   EXPECT_EQ(ending.err,
             "\nsetupsmith: cannot read standard input: Is a directory; no file was written\n");
-  EXPECT_EQ(ending.out, kFqdnPrompt);
+  EXPECT_EQ(ending.out, kFQDNPrompt);
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 

@@ -26,7 +26,7 @@ using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
-using test_support::kFqdnPrompt;
+using test_support::kFQDNPrompt;
 using test_support::kProgram;
 using test_support::readFile;
 using test_support::run;
@@ -121,7 +121,7 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
   EXPECT_EQ(ending.status, 2) << ending.err.substr(0, 2000);
   // As at the end of input, a line feed first ends the prompt's line.
   EXPECT_EQ(ending.err, "\nsetupsmith: out of memory; no file was written\n");
-  EXPECT_EQ(ending.out, kFqdnPrompt);
+  EXPECT_EQ(ending.out, kFQDNPrompt);
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 

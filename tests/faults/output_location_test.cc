@@ -42,7 +42,7 @@ using test_support::eventually;
 using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
-using test_support::kFqdnPrompt;
+using test_support::kFQDNPrompt;
 using test_support::kProgram;
 using test_support::Launch;
 using test_support::run;
@@ -228,7 +228,7 @@ TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
     Ending ending = run(declinedRun(dir.path, output, c.user));
     EXPECT_EQ(ending.status, 2);
     EXPECT_EQ(ending.out, replaceAll(c.line, "@DIR@", dir.path.string()));
-    EXPECT_EQ(ending.out.find(kFqdnPrompt), std::string::npos) << "no question was asked";
+    EXPECT_EQ(ending.out.find(kFQDNPrompt), std::string::npos) << "no question was asked";
     EXPECT_EQ(ending.err, "");
     EXPECT_EQ(listing(dir.path), before) << "nothing made";
   }
@@ -547,7 +547,7 @@ class MadeBeforeTheFirstQuestion : public testing::Test {
     // A group-writable directory is what this umask made before.
     terminal_ = onTerminal(commandLine(script_, out_.string() + "/"), 0, 002);
     ASSERT_TRUE(terminal_->started());
-    ASSERT_TRUE(terminal_->readUntil(kFqdnPrompt)) << terminal_->output;
+    ASSERT_TRUE(terminal_->readUntil(kFQDNPrompt)) << terminal_->output;
   }
 
   const Script& script_ = script("baremetal_declined");
@@ -618,7 +618,7 @@ struct Waiting {
   explicit Waiting(const std::string& output) {
     terminal = onTerminal(commandLine(script("baremetal_declined"), output));
   }
-  bool waiting() { return terminal->started() && terminal->readUntil(kFqdnPrompt); }
+  bool waiting() { return terminal->started() && terminal->readUntil(kFQDNPrompt); }
   // Answers every question; the wait status.
   int answerAll() {
     for (const std::string& answer : answers(script("baremetal_declined"))) {
@@ -787,7 +787,7 @@ TEST(WhileWaitingAtAQuestion, TheCommandLineShowsNoPassword) {
   std::unique_ptr<TerminalSession> terminal = onTerminal(
       {"baremetal", "--password=FirstPassword", "-o", out.string(), "--password", "TopSecretPw"});
   ASSERT_TRUE(terminal->started());
-  ASSERT_TRUE(terminal->readUntil(kFqdnPrompt)) << terminal->output;
+  ASSERT_TRUE(terminal->readUntil(kFQDNPrompt)) << terminal->output;
 
   Ending cmdline = asOtherUser({"cat", "/proc/" + std::to_string(terminal->pid()) + "/cmdline"});
   EXPECT_EQ(cmdline.status, 0);
@@ -815,7 +815,7 @@ TEST(WhileWaitingAtAQuestion, TheWordHiddenIsTheOneThePasswordWasTakenFrom) {
   std::unique_ptr<TerminalSession> terminal = std::make_unique<TerminalSession>(TerminalLaunch{
       .args = {"baremetal", "-o", "--password", "--password", "SECRETY"}, .directory = dir.path});
   ASSERT_TRUE(terminal->started());
-  ASSERT_TRUE(terminal->readUntil(kFqdnPrompt)) << terminal->output;
+  ASSERT_TRUE(terminal->readUntil(kFQDNPrompt)) << terminal->output;
   Ending cmdline = asOtherUser({"cat", "/proc/" + std::to_string(terminal->pid()) + "/cmdline"});
   std::string shown = replaceAll(cmdline.out, std::string(1, '\0'), " ");
   EXPECT_NE(shown.find("baremetal -o --password --password xxxxxxx "), std::string::npos) << shown;
@@ -833,7 +833,7 @@ TEST(WhileWaitingAtAQuestion, TheProcessIsNotDumpable) {
   std::unique_ptr<TerminalSession> terminal =
       onTerminal({"baremetal", "-o", theirs.string() + "/"}, kOtherUser);
   ASSERT_TRUE(terminal->started());
-  ASSERT_TRUE(terminal->readUntil(kFqdnPrompt)) << terminal->output;
+  ASSERT_TRUE(terminal->readUntil(kFQDNPrompt)) << terminal->output;
 
   // The entries of a process that is not dumpable belong to root (all but its directory, which
   // keeps its user's ID for ps), so a process of the same user may not read its environment,

@@ -24,7 +24,7 @@ using test_support::bytesRead;
 using test_support::eventually;
 using test_support::everythingUnder;
 using test_support::inNewSession;
-using test_support::kFqdnPrompt;
+using test_support::kFQDNPrompt;
 using test_support::ProgramExec;
 using test_support::readSince;
 using test_support::TempDir;
@@ -67,7 +67,7 @@ TEST_P(Signals, EndTheProgramAndLeaveTheTerminalAsItWas) {
   ASSERT_TRUE(terminal.started());
   const termios& before = terminal.initialSettings();
 
-  EXPECT_TRUE(terminal.readUntil(kFqdnPrompt)) << terminal.output;
+  EXPECT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
   if (c.atPassword) {
     terminal.type("ctl.example.com\r");
     terminal.type("ops@example.com\r");
@@ -119,7 +119,7 @@ TEST(Signals, AHalfTypedPasswordNeverReachesTheShell) {
     TerminalSession terminal(
         [&] { return asForegroundJob([&] { return program.exec(); }, resume[0]); });
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.readUntil(kFqdnPrompt)) << terminal.output;
+    ASSERT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
     terminal.type("ctl.example.com\r");
     terminal.type("ops@example.com\r");
     ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
@@ -162,7 +162,7 @@ TEST(Signals, AHalfTypedPasswordIsNotLeftForTheShellEvenByAKill) {
                      .directory = dir.path,
                      .environment = {"TERM=xterm"}});
   ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.readUntil(kFqdnPrompt)) << terminal.output;
+  ASSERT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
   terminal.type("ctl.example.com\r");
   ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
   terminal.type("ops@example.com\r");
@@ -188,8 +188,8 @@ TEST(Signals, TheShellsWordForTheSignalStartsItsOwnLine) {
                          .directory = dir.path,
                          .environment = {"TERM=xterm"}});
       ASSERT_TRUE(terminal.started());
-      ASSERT_TRUE(terminal.readUntil(kFqdnPrompt)) << terminal.output;
-      std::string prompt = kFqdnPrompt;
+      ASSERT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
+      std::string prompt = kFQDNPrompt;
       if (atPassword) {
         terminal.type("ctl.example.com\r");
         ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
@@ -215,7 +215,7 @@ TEST(Signals, OnATerminalThatIsNotTheControllingOneTheInterruptKeyEndsTheRun) {
                        .environment = {"TERM=xterm"}});
     TerminalSession terminal([&] { return inNewSession([&] { return program.exec(); }); });
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.readUntil(kFqdnPrompt)) << terminal.output;
+    ASSERT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
     terminal.type("ctl.example.com\r");
     ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
     terminal.type("ops@example.com\r");

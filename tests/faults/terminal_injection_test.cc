@@ -15,7 +15,7 @@
 
 namespace {
 
-using test_support::kFqdnPrompt;
+using test_support::kFQDNPrompt;
 using test_support::TempDir;
 using test_support::TerminalLaunch;
 using test_support::TerminalSession;
@@ -66,7 +66,7 @@ TEST(TerminalInjection, TheOutputPathInTheWritersLine) {
   TempDir dir;
   TerminalSession terminal(airGapped(dir, "out" + kHostile + "/"));
   ASSERT_TRUE(terminal.started());
-  answer(terminal, {{kFqdnPrompt, "ctl.example.com"}, {kAdvancedPrompt, "no"}});
+  answer(terminal, {{kFQDNPrompt, "ctl.example.com"}, {kAdvancedPrompt, "no"}});
   int status = terminal.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   expectEscaped(terminal.output, "/out" + kEscaped + "/config-");
@@ -79,12 +79,12 @@ TEST(TerminalInjection, TheNamesOfACertificateNobodyHasVerified) {
   request.dnsNames = {kHostile};
   request.extendedKeyUsages = {"serverAuth"};
   const std::string certificate =
-      encodeBase64(makeTestCertificate(request, nullptr).certificatePem);
+      encodeBase64(makeTestCertificate(request, nullptr).certificatePEM);
   TempDir dir;
   TerminalSession terminal(airGapped(dir, "out/"));
   ASSERT_TRUE(terminal.started());
   const std::string certificatePrompt = "Provide the base64 encoded FQDN certificate: ";
-  answer(terminal, {{kFqdnPrompt, "ctl.example.com"},
+  answer(terminal, {{kFQDNPrompt, "ctl.example.com"},
                     {kAdvancedPrompt, "yes"},
                     {"(HA) controller?  (yes/no) : ", "no"},
                     {"(default: S): ", ""},

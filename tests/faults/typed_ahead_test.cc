@@ -22,7 +22,7 @@
 namespace {
 
 using test_support::eventually;
-using test_support::kFqdnPrompt;
+using test_support::kFQDNPrompt;
 using test_support::TempDir;
 using test_support::TerminalLaunch;
 using test_support::TerminalSession;
@@ -57,7 +57,7 @@ void answer(TerminalSession& terminal, const std::string& prompt, const std::str
 TEST(TypedAhead, AKeyPastedWhileTheCertificateIsCheckedIsNeverShown) {
   if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   const TestTrust& trust = testTrust();
-  const std::string certificate = encodeBase64(trust.trustedServer.certificatePem);
+  const std::string certificate = encodeBase64(trust.trustedServer.certificatePEM);
   TempDir dir;
   // Opening a file of the trust store takes a second and a half: the check of the certificate,
   // between two questions, is held up that long.
@@ -74,7 +74,7 @@ TEST(TypedAhead, AKeyPastedWhileTheCertificateIsCheckedIsNeverShown) {
                      .environment = {"TERM=xterm", "NO_COLOR"},
                      .wrapper = strace});
   ASSERT_TRUE(terminal.started());
-  answer(terminal, kFqdnPrompt, std::string(kTrustedServerName) + "\r");
+  answer(terminal, kFQDNPrompt, std::string(kTrustedServerName) + "\r");
   answer(terminal, "advanced configuration  (yes/no) : ", "yes\r");
   answer(terminal, "(HA) controller?  (yes/no) : ", "no\r");
   answer(terminal, "(default: S): ", "\r");
@@ -114,7 +114,7 @@ TEST(TypedAhead, APasswordSentTheInstantItsPromptAppearsIsTaken) {
                      .wrapper = {kStrace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
                                  "inject=ioctl:delay_enter=100000"}});
   ASSERT_TRUE(terminal.started());
-  answer(terminal, kFqdnPrompt, "ctl.example.com\r");
+  answer(terminal, kFQDNPrompt, "ctl.example.com\r");
   answer(terminal, "Provide the ops console user name : ", "ops@example.com\r");
   const std::string prompt = "Provide the ops console user password : ";
   ASSERT_TRUE(terminal.readUntil(prompt)) << testing::PrintToString(terminal.output);

@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0644}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
-TEST(AnswersFile, YamlErrorsAndDuplicatesNameTheirPlace) {
+TEST(AnswersFile, YAMLErrorsAndDuplicatesNameTheirPlace) {
   TempDir dir;
   struct Case {
     std::string answers;

@@ -28,7 +28,7 @@ using test_support::everythingUnder;
 using test_support::expectGolden;
 using test_support::joined;
 using test_support::kFQDN;
-using test_support::kFqdnPrompt;
+using test_support::kFQDNPrompt;
 using test_support::kInputEnded;
 using test_support::largeTestCertificates;
 using test_support::occurrences;
@@ -100,7 +100,7 @@ TEST(TerminalRun, CustomSuperUserTypesThePasswordWithEchoOff) {
                             .environment = {"TERM=xterm", "NO_COLOR"}});
   ASSERT_TRUE(terminal.started());
 
-  const std::string fqdnPrompt = kFqdnPrompt;
+  const std::string fqdnPrompt = kFQDNPrompt;
   const std::string namePrompt = "Provide the ops console user name :  (e.g., admin@example.com): ";
   const std::string passwordPrompt = "Provide the ops console user password : ";
   const std::string advancedPrompt = "Would you like to enable advanced configuration  (yes/no) : ";
@@ -172,7 +172,7 @@ void paste(TerminalSession& terminal, const std::string& answer) {
 
 // The air-gapped interview up to its last question, each answer without its Enter.
 std::vector<std::pair<const char*, std::string>> airGappedSteps() {
-  return {{kFqdnPrompt, "ctl.example.com"},
+  return {{kFQDNPrompt, "ctl.example.com"},
           {kAdvancedPrompt, "yes"},
           {kHAPrompt, "no"},
           {kSizePrompt, ""},
@@ -182,7 +182,7 @@ std::vector<std::pair<const char*, std::string>> airGappedSteps() {
           {kMoreAdvancedPrompt, "no"}};
 }
 
-TEST(TerminalRun, AnRsa4096CertificateAndKeyPastedAtTheTerminalReachTheDocument) {
+TEST(TerminalRun, AnRSA4096CertificateAndKeyPastedAtTheTerminalReachTheDocument) {
   const TestCertificates& certs = largeTestCertificates();
   // In line mode the kernel keeps 4095 bytes of a line; both answers must be well past that.
   ASSERT_GT(certs.certBase64.size(), 5000u);
@@ -321,20 +321,20 @@ TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
     std::string refusal;
   };
   const Case cases[] = {
-      {"trusted intermediate, its root not", {&intermediate}, fromIntermediate.certificatePem, ""},
+      {"trusted intermediate, its root not", {&intermediate}, fromIntermediate.certificatePEM, ""},
       {"the certificate itself trusted, its issuer not",
        {&fromIntermediate},
-       fromIntermediate.certificatePem,
+       fromIntermediate.certificatePEM,
        ""},
-      {"intermediate not trusted", {&root}, fromIntermediate.certificatePem, authorityLine},
+      {"intermediate not trusted", {&root}, fromIntermediate.certificatePEM, authorityLine},
       {"intermediate not trusted, pasted after the leaf",
        {&root},
-       fromIntermediate.certificatePem + intermediate.certificatePem,
+       fromIntermediate.certificatePEM + intermediate.certificatePEM,
        authorityLine},
       {"key usage cRLSign only",
        {&root},
        makeTestCertificate(server([](auto& r) { r.keyUsage = "critical,cRLSign"; }), &root)
-           .certificatePem,
+           .certificatePEM,
        ""},
       {"an authority with key usage keyCertSign only",
        {&root},
@@ -344,7 +344,7 @@ TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
                              r.extendedKeyUsages.clear();
                            }),
                            &root)
-           .certificatePem,
+           .certificatePEM,
        ""},
       {"Netscape type client, no extended usage",
        {&root},
@@ -353,18 +353,18 @@ TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
                              r.extensions = {{"nsCertType", "client"}};
                            }),
                            &root)
-           .certificatePem,
+           .certificatePEM,
        ""},
       {"any extended usage",
        {&root},
        makeTestCertificate(server([](auto& r) { r.extendedKeyUsages = {"anyExtendedKeyUsage"}; }),
                            &root)
-           .certificatePem,
+           .certificatePEM,
        ""},
       {"client usage only",
        {&root},
        makeTestCertificate(server([](auto& r) { r.extendedKeyUsages = {"clientAuth"}; }), &root)
-           .certificatePem,
+           .certificatePEM,
        general("unsuitable certificate purpose")},
       {"wildcard fallback, key usage cRLSign only",
        {&root},
@@ -373,7 +373,7 @@ TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
                              r.keyUsage = "critical,cRLSign";
                            }),
                            &root)
-           .certificatePem,
+           .certificatePEM,
        ""},
       {"explicit policy required and asserted",
        {&root},
@@ -382,7 +382,7 @@ TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
                              r.extensions = {{"policyConstraints", "requireExplicitPolicy:0"}};
                            }),
                            &root)
-           .certificatePem,
+           .certificatePEM,
        ""},
       {"explicit policy required, none asserted",
        {&root},
@@ -390,13 +390,13 @@ TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
                              r.extensions = {{"policyConstraints", "requireExplicitPolicy:0"}};
                            }),
                            &root)
-           .certificatePem,
+           .certificatePEM,
        general("no explicit policy")},
   };
   for (const Case& c : cases) {
     TempDir dir;
     std::string bundle;
-    for (const TestCertificate* cert : c.trusted) bundle += cert->certificatePem;
+    for (const TestCertificate* cert : c.trusted) bundle += cert->certificatePEM;
     test_support::writeFile(dir.path / "trusted.pem", bundle);
     fs::create_directory(dir.path / "certs");
     // The air-gapped interview up to its certificate question; the input ends after the answer.

@@ -102,7 +102,7 @@ struct CertificateFiles {
     root.validUntil = 2L * 24 * 3600;
     authority = makeTestCertificate(root, nullptr);
     fs::create_directory(dir.path / "roots");
-    writeFile(dir.path / "ca.pem", authority.certificatePem);
+    writeFile(dir.path / "ca.pem", authority.certificatePEM);
   }
 
   // A leaf for kFQDN with a key of `keyType` that also names `moreNames`.
@@ -118,8 +118,8 @@ struct CertificateFiles {
     TestCertificates certs;
     certs.caFile = (dir.path / "ca.pem").string();
     certs.caDir = (dir.path / "roots").string();
-    certs.certBase64 = encodeBase64(server.certificatePem);
-    certs.keyBase64 = encodeBase64(server.keyPem);
+    certs.certBase64 = encodeBase64(server.certificatePEM);
+    certs.keyBase64 = encodeBase64(server.keyPEM);
     return certs;
   }
 
@@ -146,7 +146,7 @@ const TestCertificates& largeTestCertificates() {
     for (int node = 1; node <= 100; ++node) {
       names.push_back("node-" + std::to_string(node) + "." + std::string(kFQDN));
     }
-    return certificateFiles().leaf(TestKeyType::kRsa4096, names);
+    return certificateFiles().leaf(TestKeyType::kRSA4096, names);
   }();
   return certs;
 }

@@ -18,7 +18,7 @@ inline constexpr char kInputEnded[] =
     "setupsmith: input ended before the interview was complete; no file was written\n";
 
 /// The first question of every interview.
-inline constexpr char kFqdnPrompt[] =
+inline constexpr char kFQDNPrompt[] =
     "Provide a fully qualified domain name (FQDN) for the controller : ";
 
 /// The FQDN every answer script gives and the test certificate is issued for.

@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
   request.dnsNames = {argv[2]};
   request.extendedKeyUsages = {"serverAuth"};
   TestCertificate leaf = makeTestCertificate(request, &root);
-  bool written = write(directory + "/root.pem", root.certificatePem) &&
-                 write(directory + "/stranger.pem", stranger.certificatePem) &&
-                 write(directory + "/leaf.pem", leaf.certificatePem) &&
-                 write(directory + "/leaf.key", leaf.keyPem);
+  bool written = write(directory + "/root.pem", root.certificatePEM) &&
+                 write(directory + "/stranger.pem", stranger.certificatePEM) &&
+                 write(directory + "/leaf.pem", leaf.certificatePEM) &&
+                 write(directory + "/leaf.key", leaf.keyPEM);
   return written ? 0 : 2;
 }

@@ -68,43 +68,41 @@ class FakeTerminal : public Terminal {
 
   // The Terminal interface, as documented there.
   bool inputIsTerminal() override { return isTerminal; }
-  bool enter(std::string* error) override {
+  TerminalOutcome enter() override {
     if (failures > 0) {
       --failures;
-      *error = "no terminal settings";
-      return false;
+      return {"no terminal settings"};
     }
     mode = Mode::kEdit;
     entered.push_back(mode);
-    return true;
+    return {};
   }
   void restore(bool discardTypedAhead) override {
     if (mode == Mode::kLine) return;
     mode = Mode::kLine;
     restored.push_back(discardTypedAhead);
   }
-  TerminalRead read(char* buffer, size_t size, size_t* count, std::string* error) override {
+  TerminalReadOutcome read(char* buffer, size_t size) override {
     ++readCount;
     if (paced) ++pacedReads;
     while (next_ < reads_.size() && reads_[next_].paused) ++next_;
     if (next_ == reads_.size()) {
       isTerminal = false;
-      return TerminalRead::kNothing;
+      return {TerminalRead::kNothing};
     }
     FakeRead& step = reads_[next_];
     // As the process's terminal: no byte past the end of an answer, nor more than asked for.
     size_t answerEnd = step.bytes.find_first_of("\r\n\x04");
     size_t take = std::min(size, answerEnd == std::string::npos ? size : answerEnd + 1);
     if (step.result == TerminalRead::kBytes && step.bytes.size() > take) {
-      *count = step.bytes.copy(buffer, take);
+      size_t count = step.bytes.copy(buffer, take);
       step.bytes.erase(0, take);
-      return TerminalRead::kBytes;
+      return {TerminalRead::kBytes, count};
     }
     ++next_;
     switch (step.result) {
       case TerminalRead::kBytes:
-        *count = step.bytes.copy(buffer, size);
-        break;
+        return {TerminalRead::kBytes, step.bytes.copy(buffer, size)};
       case TerminalRead::kInterrupted:
         pending_.continued |= step.events.continued;
         pending_.resized |= step.events.resized;
@@ -112,12 +110,11 @@ class FakeTerminal : public Terminal {
         if (step.rows > 0) height = step.rows;
         break;
       case TerminalRead::kFailed:
-        *error = step.error;
-        break;
+        return {TerminalRead::kFailed, 0, step.error};
       case TerminalRead::kNothing:
         break;
     }
-    return step.result;
+    return {step.result};
   }
   bool inputWithin(int) override {
     if (next_ < reads_.size() && reads_[next_].paused) {

@@ -84,7 +84,7 @@ class OutputTest : public testing::Test {
 };
 
 /// One entry of an access control list, as setxattr takes it in system.posix_acl_*.
-struct AclEntry {
+struct ACLEntry {
   uint16_t tag;
   uint16_t permissions;
   uint32_t id;
@@ -93,16 +93,16 @@ struct AclEntry {
 inline constexpr uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08,
                           kMask = 0x10, kOther = 0x20;
 /// The id of an entry that names no user or group.
-inline constexpr uint32_t kNoId = ~0u;
+inline constexpr uint32_t kNoID = ~0u;
 
 /// Sets the list `attribute` of `path` to `entries`, which must be in the kernel's order (by tag,
 /// then id); false where the file system has no such lists.
 inline bool setList(const std::string& path, const char* attribute,
-                    const std::vector<AclEntry>& entries) {
+                    const std::vector<ACLEntry>& entries) {
   std::string raw(4, '\0');
   const uint32_t version = 2;
   std::memcpy(raw.data(), &version, 4);
-  for (const AclEntry& entry : entries) {
+  for (const ACLEntry& entry : entries) {
     char bytes[8];
     std::memcpy(bytes, &entry.tag, 2);
     std::memcpy(bytes + 2, &entry.permissions, 2);

@@ -67,7 +67,7 @@ X509Ptr readCertificate(const std::string& pem) {
       check(PEM_read_bio_X509(readBio(pem).get(), nullptr, nullptr, nullptr), "reading a cert"));
 }
 
-std::string keyPem(EVP_PKEY* key) {
+std::string keyPEM(EVP_PKEY* key) {
   BioPtr bio(check(BIO_new(BIO_s_mem()), "BIO"));
   check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr),
         "writing a key");
@@ -103,9 +103,9 @@ void addAltNames(X509* cert, const TestCertificateRequest& request) {
 
 KeyPtr generate(TestKeyType type) {
   switch (type) {
-    case TestKeyType::kRsa:
+    case TestKeyType::kRSA:
       return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
-    case TestKeyType::kRsa4096:
+    case TestKeyType::kRSA4096:
       return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{4096}));
     case TestKeyType::kP224:
       return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-224"));
@@ -165,7 +165,7 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
 }
 
 std::string hashedName(const TestCertificate& root) {
-  X509Ptr cert = readCertificate(root.certificatePem);
+  X509Ptr cert = readCertificate(root.certificatePEM);
   int ok = 0;
   unsigned long hash = X509_NAME_hash_ex(X509_get_subject_name(cert.get()), nullptr, nullptr, &ok);
   if (!ok) fail("subject hash");
@@ -219,10 +219,10 @@ struct TrustFiles {
     for (const TestCertificate* cert :
          {&trust.directoryRoot, &trust.clientOnlyRoot, &trust.trustedServer, &trust.trustedLeaf,
           &trust.constrainedIntermediate}) {
-      writeFile(hashed / hashedName(*cert), cert->certificatePem);
+      writeFile(hashed / hashedName(*cert), cert->certificatePEM);
     }
     std::filesystem::path bundle = directory / "bundle.pem";
-    writeFile(bundle, trust.bundleRoot.certificatePem + trust.trustedIntermediate.certificatePem);
+    writeFile(bundle, trust.bundleRoot.certificatePEM + trust.trustedIntermediate.certificatePEM);
     setenv("SSL_CERT_DIR", hashed.c_str(), 1);
     setenv("SSL_CERT_FILE", bundle.c_str(), 1);
   }
@@ -259,8 +259,8 @@ TestCertificate makeTestCertificate(const TestCertificateRequest& request,
   X509Ptr issuerCert;
   KeyPtr issuerKey;
   if (issuer != nullptr) {
-    issuerCert = readCertificate(issuer->certificatePem);
-    issuerKey = readKey(issuer->keyPem);
+    issuerCert = readCertificate(issuer->certificatePEM);
+    issuerKey = readKey(issuer->keyPEM);
   }
   X509* signer = issuer != nullptr ? issuerCert.get() : cert.get();
   check(X509_set_issuer_name(cert.get(), X509_get_subject_name(signer)), "issuer name");
@@ -304,10 +304,10 @@ TestCertificate makeTestCertificate(const TestCertificateRequest& request,
 
   BioPtr bio(check(BIO_new(BIO_s_mem()), "BIO"));
   check(PEM_write_bio_X509(bio.get(), cert.get()), "writing a cert");
-  return {bioText(bio.get()), keyPem(key.get())};
+  return {bioText(bio.get()), keyPEM(key.get())};
 }
 
-std::string makeTestKeyPem(TestKeyType type, TestKeyForm form) {
+std::string makeTestKeyPEM(TestKeyType type, TestKeyForm form) {
   EVP_PKEY* key = keyOf(type);
   BioPtr bio(check(BIO_new(BIO_s_mem()), "BIO"));
   static const char kPassword[] = "password";
@@ -319,11 +319,11 @@ std::string makeTestKeyPem(TestKeyType type, TestKeyForm form) {
                                                  nullptr),
             "writing a traditional key");
       break;
-    case TestKeyForm::kPkcs8:
+    case TestKeyForm::kPKCS8:
       check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr),
             "writing a PKCS #8 key");
       break;
-    case TestKeyForm::kEncryptedPkcs8:
+    case TestKeyForm::kEncryptedPKCS8:
       check(PEM_write_bio_PKCS8PrivateKey(bio.get(), key, EVP_aes_128_cbc(), kPassword,
                                           passwordLength, nullptr, nullptr),
             "writing an encrypted PKCS #8 key");

@@ -9,16 +9,16 @@
 
 /// A certificate and the private key it was made for, both as PEM text.
 struct TestCertificate {
-  std::string certificatePem;
-  std::string keyPem;
+  std::string certificatePEM;
+  std::string keyPEM;
 };
 
 /// Key types a test can ask for.
 enum class TestKeyType {
   /// RSA with a 2048-bit modulus.
-  kRsa,
+  kRSA,
   /// RSA with a 4096-bit modulus: its PEM text in base64 is one line of over 4,000 bytes.
-  kRsa4096,
+  kRSA4096,
   kP224,
   kP256,
   /// A P-256 key whose curve is written out parameter by parameter instead of by name.
@@ -72,16 +72,16 @@ enum class TestKeyForm {
   /// PKCS #1 for RSA, SEC 1 for EC, OpenSSL's own form for DSA.
   kTraditional,
   /// Unencrypted PKCS #8.
-  kPkcs8,
+  kPKCS8,
   /// PKCS #8 encrypted with AES-128 under a password.
-  kEncryptedPkcs8,
+  kEncryptedPKCS8,
   /// The traditional form encrypted the old way, with "Proc-Type" and "DEK-Info" header lines.
   kEncryptedTraditional,
 };
 
 /// A fresh key of `type` as PEM in `form`; one key per type is made per process and reused.
 /// Aborts when the type has no such form.
-std::string makeTestKeyPem(TestKeyType type, TestKeyForm form);
+std::string makeTestKeyPEM(TestKeyType type, TestKeyForm form);
 
 /// The trust store of a test process. The hashed directory holds `directoryRoot`,
 /// `clientOnlyRoot`, `trustedServer`, `trustedLeaf` and `constrainedIntermediate`; the bundle file
