@@ -191,7 +191,9 @@ TEST(TerminalRun, AnRsa4096CertificateAndKeyPastedAtTheTerminalReachTheDocument)
   size_t keyShown = 0;
   for (const auto& [prompt, answer] : airGappedSteps()) {
     ASSERT_TRUE(terminal.readUntil(prompt)) << terminal.output.substr(keyShown);
-    if (prompt == keyPrompt) keyShown = terminal.output.find(keyPrompt) + keyPrompt.size();
+    // The key's prompt is printed with one blank after it.
+    if (prompt == keyPrompt)
+      keyShown = terminal.output.find(keyPrompt + " ") + keyPrompt.size() + 1;
     ASSERT_TRUE(terminal.waitForEcho(false));
     paste(terminal, answer);
   }
