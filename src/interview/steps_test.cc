@@ -5,8 +5,11 @@
 #include <string>
 
 #include "console/testing/memory_streams.h"
+#include "interview/platforms.h"
+#include "interview/questions.h"
 #include "settings/settings.h"
 #include "support/golden.h"
+#include "support/prompts.h"
 
 namespace {
 
@@ -42,13 +45,16 @@ struct Dialogue {
 // Expected transcripts name the documentation site as "@docsBaseURL@".
 std::string expected(const std::string& text) { return fillPlaceholders(text); }
 
-constexpr char kFQDNPrompt[] = "Provide a fully qualified domain name (FQDN) for the controller : ";
+// The opening's prompts as printed: each with the one blank that follows it.
+std::string printedPrompt(std::string_view key) {
+  return test_support::questionPrompt(kBaremetalPlatform, key) + " ";
+}
 
 TEST(OpeningTest, FlagsSupplyTheSuperUserWithoutAQuestion) {
   Dialogue d("ctl.example.com\n");
   ConfigData data;
   askOpening(d.console, {"out", "ops@example.com", "S3cret pass", false}, data);
-  EXPECT_EQ(d.transcript, std::string(kFQDNPrompt) + "~\n");
+  EXPECT_EQ(d.transcript, printedPrompt(keys::kFQDN) + "~\n");
   EXPECT_EQ(data.StarDomain, "ctl.example.com");
   EXPECT_EQ(data.SuperUserName, "ops@example.com");
   EXPECT_EQ(data.SuperUserPassword, "UzNjcmV0IHBhc3M=");
@@ -58,10 +64,8 @@ TEST(OpeningTest, DashUAsksAndEncodesThePasswordLikeTheFlag) {
   Dialogue d("ctl.example.com\nops@example.com\n  S3cret pass \n");
   ConfigData data;
   askOpening(d.console, {"out", "ignored@example.com", "ignored", true}, data);
-  EXPECT_EQ(d.transcript, std::string(kFQDNPrompt) +
-                              "~\n"
-                              "Provide the ops console user name :  (e.g., admin@example.com): ~\n"
-                              "Provide the ops console user password : \n~\n");
+  EXPECT_EQ(d.transcript, printedPrompt(keys::kFQDN) + "~\n" + printedPrompt(keys::kSuperUserName) +
+                              "~\n" + printedPrompt(keys::kSuperUserPassword) + "\n~\n");
   EXPECT_EQ(data.SuperUserName, "ops@example.com");
   // The same password as given by --password in the test above, encoded once.
   EXPECT_EQ(data.SuperUserPassword, "UzNjcmV0IHBhc3M=");

@@ -12,6 +12,7 @@
 #include "interview/questions.h"
 #include "pki/base64.h"
 #include "support/files.h"
+#include "support/prompts.h"
 #include "support/run.h"
 #include "support/scripts.h"
 #include "text/replace_all.h"
@@ -26,6 +27,7 @@ using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
 using test_support::occurrences;
+using test_support::questionPrompt;
 using test_support::readFile;
 using test_support::run;
 using test_support::Script;
@@ -105,33 +107,6 @@ const PromptCase kPrompts[] = {
     {"gke_full", keys::kIRSAServiceAccount, "", Expect::kRefused},
 };
 
-// The prompt of the question `c` names, as the interview prints it, read from the script's
-// answers template: the first comment above the key (for a list, its count question), or the
-// comment that names the field.
-std::string promptOf(const Script& s, const PromptCase& c) {
-  std::vector<std::string> args = s.args;
-  args.push_back("--answers-template");
-  Ending ending = run({.args = args});
-  EXPECT_EQ(ending.status, 0) << ending.err;
-  // The template is blocks parted by empty lines: the comments, then the key's line.
-  std::istringstream in(ending.out);
-  const std::string fieldComment = "#   " + std::string(c.field) + ": ";
-  std::string first, ofField, line;
-  while (std::getline(in, line)) {
-    if (line.empty()) {
-      first.clear();
-      ofField.clear();
-    } else if (first.empty() && line.starts_with("# ")) {
-      first = line.substr(2);
-    } else if (!c.field.empty() && line.starts_with(fieldComment)) {
-      ofField = line.substr(fieldComment.size());
-    } else if (line == std::string(c.key) + ":" || line.starts_with(std::string(c.key) + ": ")) {
-      return c.field.empty() ? first : ofField;
-    }
-  }
-  return "";
-}
-
 // The line (from 0) of `lines`, the answers of `s`, that answers the first question whose prompt
 // is `prompt`: the fewest answers after which that prompt has been shown. (A question that
 // takes its default when the input ends shows the next one too, so it must not come right before
@@ -188,8 +163,8 @@ TEST_P(HostileAnswers, AreRefusedOrStoredExactly) {
   const PromptCase& c = GetParam();
   const Script& s = script(c.script);
   const std::vector<std::string> lines = answers(s);
-  const std::string prompt = promptOf(s, c);
-  ASSERT_FALSE(prompt.empty()) << "the template of " << s.name << " has no prompt for it";
+  const std::string prompt = questionPrompt(*s.platform, c.key, c.field);
+  ASSERT_FALSE(prompt.empty());
   const size_t line = answerLine(s, lines, prompt);
   ASSERT_LT(line, lines.size()) << "no answer of " << s.name << " reaches " << prompt;
   const std::string& original = lines[line];

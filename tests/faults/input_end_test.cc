@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "interview/platforms.h"
+#include "interview/questions.h"
 #include "support/files.h"
+#include "support/prompts.h"
 #include "support/run.h"
 #include "support/scripts.h"
 
@@ -18,9 +21,9 @@ using test_support::commandLine;
 using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::joined;
-using test_support::kFQDNPrompt;
 using test_support::kInputEnded;
 using test_support::occurrences;
+using test_support::questionPrompt;
 using test_support::run;
 using test_support::Script;
 using test_support::script;
@@ -77,7 +80,8 @@ TEST(InputError, EndsTheRunWithOneMessageAndLeavesNothing) {
   // As at the end of input, a line feed first ends the prompt's line.
   EXPECT_EQ(ending.err,
             "\nsetupsmith: cannot read standard input: Is a directory; no file was written\n");
-  EXPECT_EQ(ending.out, kFQDNPrompt);
+  // The first question, with the blank printed after its prompt.
+  EXPECT_EQ(ending.out, questionPrompt(*s.platform, keys::kFQDN) + " ");
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "interview/platforms.h"
+#include "interview/questions.h"
 #include "pki/base64.h"
 #include "support/files.h"
+#include "support/prompts.h"
 #include "support/run.h"
 #include "support/scripts.h"
 
@@ -26,8 +29,8 @@ using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
-using test_support::kFQDNPrompt;
 using test_support::kProgram;
+using test_support::questionPrompt;
 using test_support::readFile;
 using test_support::run;
 using test_support::Script;
@@ -121,7 +124,8 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
   EXPECT_EQ(ending.status, 2) << ending.err.substr(0, 2000);
   // As at the end of input, a line feed first ends the prompt's line.
   EXPECT_EQ(ending.err, "\nsetupsmith: out of memory; no file was written\n");
-  EXPECT_EQ(ending.out, kFQDNPrompt);
+  // The first question, with the blank printed after its prompt.
+  EXPECT_EQ(ending.out, questionPrompt(*s.platform, keys::kFQDN) + " ");
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 

@@ -24,8 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "interview/platforms.h"
+#include "interview/questions.h"
 #include "output/document_path.h"
 #include "support/files.h"
+#include "support/prompts.h"
 #include "support/run.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
@@ -42,15 +45,18 @@ using test_support::eventually;
 using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
-using test_support::kFQDNPrompt;
 using test_support::kProgram;
 using test_support::Launch;
+using test_support::questionPrompt;
 using test_support::run;
 using test_support::Script;
 using test_support::script;
 using test_support::TempDir;
 using test_support::TerminalLaunch;
 using test_support::TerminalSession;
+
+// The first question of the air-gapped interview, which every run here starts.
+std::string firstPrompt() { return questionPrompt(kBaremetalPlatform, keys::kFQDN); }
 
 constexpr uid_t kOtherUser = 12345;
 constexpr uid_t kThirdUser = 23456;
@@ -228,7 +234,7 @@ TEST(OutputLocation, RefusedBeforeTheFirstQuestion) {
     Ending ending = run(declinedRun(dir.path, output, c.user));
     EXPECT_EQ(ending.status, 2);
     EXPECT_EQ(ending.out, replaceAll(c.line, "@DIR@", dir.path.string()));
-    EXPECT_EQ(ending.out.find(kFQDNPrompt), std::string::npos) << "no question was asked";
+    EXPECT_EQ(ending.out.find(firstPrompt()), std::string::npos) << "no question was asked";
     EXPECT_EQ(ending.err, "");
     EXPECT_EQ(listing(dir.path), before) << "nothing made";
   }
@@ -547,7 +553,7 @@ class MadeBeforeTheFirstQuestion : public testing::Test {
     // A group-writable directory is what this umask made before.
     terminal_ = onTerminal(commandLine(script_, out_.string() + "/"), 0, 002);
     ASSERT_TRUE(terminal_->started());
-    ASSERT_TRUE(terminal_->readUntil(kFQDNPrompt)) << terminal_->output;
+    ASSERT_TRUE(terminal_->readUntil(firstPrompt())) << terminal_->output;
   }
 
   const Script& script_ = script("baremetal_declined");
@@ -618,7 +624,7 @@ struct Waiting {
   explicit Waiting(const std::string& output) {
     terminal = onTerminal(commandLine(script("baremetal_declined"), output));
   }
-  bool waiting() { return terminal->started() && terminal->readUntil(kFQDNPrompt); }
+  bool waiting() { return terminal->started() && terminal->readUntil(firstPrompt()); }
   // Answers every question; the wait status.
   int answerAll() {
     for (const std::string& answer : answers(script("baremetal_declined"))) {
@@ -787,7 +793,7 @@ TEST(WhileWaitingAtAQuestion, TheCommandLineShowsNoPassword) {
   std::unique_ptr<TerminalSession> terminal = onTerminal(
       {"baremetal", "--password=FirstPassword", "-o", out.string(), "--password", "TopSecretPw"});
   ASSERT_TRUE(terminal->started());
-  ASSERT_TRUE(terminal->readUntil(kFQDNPrompt)) << terminal->output;
+  ASSERT_TRUE(terminal->readUntil(firstPrompt())) << terminal->output;
 
   Ending cmdline = asOtherUser({"cat", "/proc/" + std::to_string(terminal->pid()) + "/cmdline"});
   EXPECT_EQ(cmdline.status, 0);
@@ -815,7 +821,7 @@ TEST(WhileWaitingAtAQuestion, TheWordHiddenIsTheOneThePasswordWasTakenFrom) {
   std::unique_ptr<TerminalSession> terminal = std::make_unique<TerminalSession>(TerminalLaunch{
       .args = {"baremetal", "-o", "--password", "--password", "SECRETY"}, .directory = dir.path});
   ASSERT_TRUE(terminal->started());
-  ASSERT_TRUE(terminal->readUntil(kFQDNPrompt)) << terminal->output;
+  ASSERT_TRUE(terminal->readUntil(firstPrompt())) << terminal->output;
   Ending cmdline = asOtherUser({"cat", "/proc/" + std::to_string(terminal->pid()) + "/cmdline"});
   std::string shown = replaceAll(cmdline.out, std::string(1, '\0'), " ");
   EXPECT_NE(shown.find("baremetal -o --password --password xxxxxxx "), std::string::npos) << shown;
@@ -833,7 +839,7 @@ TEST(WhileWaitingAtAQuestion, TheProcessIsNotDumpable) {
   std::unique_ptr<TerminalSession> terminal =
       onTerminal({"baremetal", "-o", theirs.string() + "/"}, kOtherUser);
   ASSERT_TRUE(terminal->started());
-  ASSERT_TRUE(terminal->readUntil(kFQDNPrompt)) << terminal->output;
+  ASSERT_TRUE(terminal->readUntil(firstPrompt())) << terminal->output;
 
   // The entries of a process that is not dumpable belong to root (all but its directory, which
   // keeps its user's ID for ps), so a process of the same user may not read its environment,

@@ -10,6 +10,7 @@ Exits 77 (skipped) when pyte is not installed (Debian: python3-pyte).
 
 import base64
 import fcntl
+import functools
 import os
 import pty
 import random
@@ -17,6 +18,7 @@ import select
 import shutil
 import signal
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -36,8 +38,25 @@ DEADLINE = 10.0
 # How long the screen stays unchanged before it is taken to show what the program has drawn.
 QUIET = 0.3
 
-FQDN_PROMPT = "Provide a fully qualified domain name (FQDN) for the controller : "
-CERTIFICATE_PROMPT = "Provide the base64 encoded FQDN certificate: "
+
+
+@functools.cache
+def prompts():
+    """The air-gapped interview's prompts by key, blanks around them removed, as the program's
+    answers template gives them: the first comment of each key's block."""
+    text = subprocess.run([PROGRAM, "baremetal", "-u", "--answers-template"], check=True,
+                          capture_output=True, text=True).stdout
+    found = {}
+    for block in text.split("\n\n"):
+        lines = block.splitlines()
+        if lines and lines[0].startswith("# "):
+            found[lines[-1].split(":")[0]] = lines[0][2:]
+    return found
+
+
+def printed(key):
+    """The prompt of `key` as printed, with the one blank that follows it."""
+    return prompts()[key] + " "
 
 
 class AnsweringScreen(pyte.Screen):
@@ -143,7 +162,9 @@ class Terminal:
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", lines, columns, 0, 0))
 
     def answer(self, prompt_start, text):
-        self.wait_for(lambda: any(row.startswith(prompt_start.rstrip()) for row in self.rows()),
+        # A prompt wider than the window starts on a row and goes on below it.
+        first_row = prompt_start.rstrip()[:self.screen.columns]
+        self.wait_for(lambda: any(row.startswith(first_row) for row in self.rows()),
                       repr(prompt_start))
         self.settle()
         self.type(text + "\r")
@@ -172,12 +193,12 @@ class ScreenTest(unittest.TestCase):
         certificate = base64.b64encode(random.Random(26).randbytes(1527)).decode()
         self.assertEqual(len(certificate), 2036)
         terminal = self.start(["baremetal", "-o", "out/"], 80)
-        terminal.answer(FQDN_PROMPT, "ctl.example.com")
-        terminal.answer("Would you like to enable advanced configuration", "yes")
-        terminal.answer("Do you want to create a High-Availability", "no")
-        terminal.answer("Select the size of your controller deployment", "")
-        terminal.answer("Do you want to generate self signed certificates", "no")
-        terminal.wait_for(lambda: CERTIFICATE_PROMPT.rstrip() in terminal.rows(),
+        terminal.answer(printed("fqdn"), "ctl.example.com")
+        terminal.answer(prompts()["advanced-configuration"], "yes")
+        terminal.answer(prompts()["high-availability"], "no")
+        terminal.answer(prompts()["controller-size"], "")
+        terminal.answer(prompts()["generate-self-signed-certificates"], "no")
+        terminal.wait_for(lambda: prompts()["certificate"] in terminal.rows(),
                           "certificate question")
         terminal.wait_for_echo_off()
         terminal.type(certificate)
@@ -188,7 +209,7 @@ class ScreenTest(unittest.TestCase):
         terminal.type("\x15")
         terminal.settle()
         terminal.type("abc")
-        wanted = CERTIFICATE_PROMPT + "abc"
+        wanted = printed("certificate") + "abc"
         terminal.wait_for(lambda: wanted in terminal.rows(), "prompt followed by abc")
         # Once the program has drawn all it will, the screen must still hold.
         terminal.settle()
@@ -210,10 +231,10 @@ class ScreenTest(unittest.TestCase):
         fqdn = ".".join(letter * 63 for letter in "abcd")
         self.assertEqual(len(fqdn), 255)
         terminal = self.start(["baremetal", "-o", "out/"], 100)
-        terminal.wait_for(lambda: terminal.rows()[0] == FQDN_PROMPT.rstrip(), "FQDN question")
+        terminal.wait_for(lambda: terminal.rows()[0] == prompts()["fqdn"], "FQDN question")
         terminal.wait_for_echo_off()
         terminal.type(fqdn)
-        before = wrapped(FQDN_PROMPT + fqdn, 100)
+        before = wrapped(printed("fqdn") + fqdn, 100)
         terminal.wait_for(lambda: terminal.rows()[:len(before)] == before, "typed FQDN")
         terminal.settle()
 
@@ -223,14 +244,14 @@ class ScreenTest(unittest.TestCase):
         # only as a person would, looking before typing.
         terminal.settle()
         terminal.type("\x01X")
-        after = wrapped(FQDN_PROMPT + "X" + fqdn, 40)
+        after = wrapped(printed("fqdn") + "X" + fqdn, 40)
         expected = after + [""] * (24 - len(after))
         terminal.wait_for(lambda: terminal.rows() == expected, "prompt and edited answer alone")
         terminal.settle()
 
         self.assertEqual(terminal.rows(), expected, terminal.dump())
         cursor = terminal.screen.cursor
-        column = len(FQDN_PROMPT) + 1
+        column = len(printed("fqdn")) + 1
         self.assertEqual((cursor.y, cursor.x), (column // 40, column % 40), terminal.dump())
 
 

@@ -12,7 +12,10 @@
 #include <cstring>
 #include <string>
 
+#include "interview/platforms.h"
+#include "interview/questions.h"
 #include "support/files.h"
+#include "support/prompts.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
 #include "support/wait.h"
@@ -24,14 +27,22 @@ using test_support::bytesRead;
 using test_support::eventually;
 using test_support::everythingUnder;
 using test_support::inNewSession;
-using test_support::kFQDNPrompt;
 using test_support::ProgramExec;
+using test_support::questionPrompt;
 using test_support::readSince;
 using test_support::TempDir;
 using test_support::TerminalLaunch;
 using test_support::TerminalSession;
 
-constexpr char kPasswordPrompt[] = "Provide the ops console user password : ";
+// The prompt of `key` in the air-gapped interview every run here starts.
+std::string promptOf(std::string_view key) { return questionPrompt(kBaremetalPlatform, key); }
+
+// Whether `output` ends with `prompt` (and the blanks printed after it) and then a line feed.
+bool endsAtPrompt(const std::string& output, const std::string& prompt) {
+  if (!output.ends_with("\r\n")) return false;
+  std::string_view last(output.data(), output.size() - 2);
+  return last.substr(0, last.find_last_not_of(' ') + 1).ends_with(prompt);
+}
 
 // Whether the helper that takes the output directory back, a moment after the program ends, has
 // done so within the wait's bound.
@@ -67,11 +78,11 @@ TEST_P(Signals, EndTheProgramAndLeaveTheTerminalAsItWas) {
   ASSERT_TRUE(terminal.started());
   const termios& before = terminal.initialSettings();
 
-  EXPECT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
+  EXPECT_TRUE(terminal.readUntil(promptOf(keys::kFQDN))) << terminal.output;
   if (c.atPassword) {
     terminal.type("ctl.example.com\r");
     terminal.type("ops@example.com\r");
-    EXPECT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
+    EXPECT_TRUE(terminal.readUntil(promptOf(keys::kSuperUserPassword))) << terminal.output;
     EXPECT_TRUE(terminal.waitForEcho(false));
     terminal.type("half a passw");
   } else {
@@ -119,10 +130,10 @@ TEST(Signals, AHalfTypedPasswordNeverReachesTheShell) {
     TerminalSession terminal(
         [&] { return asForegroundJob([&] { return program.exec(); }, resume[0]); });
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
+    ASSERT_TRUE(terminal.readUntil(promptOf(keys::kFQDN))) << terminal.output;
     terminal.type("ctl.example.com\r");
     terminal.type("ops@example.com\r");
-    ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
+    ASSERT_TRUE(terminal.readUntil(promptOf(keys::kSuperUserPassword))) << terminal.output;
     ASSERT_TRUE(terminal.waitForEcho(false));
     // The program's reads are counted in /proc, which only root may see of a process that is
     // not dumpable.
@@ -143,7 +154,7 @@ TEST(Signals, AHalfTypedPasswordNeverReachesTheShell) {
     if (signal == SIGTSTP) {
       // Continued, it asks again in the password's mode; the half line is gone.
       ASSERT_EQ(write(resume[1], "g", 1), 1);
-      ASSERT_TRUE(terminal.readUntil("\r\x1b[J" + std::string(kPasswordPrompt)));
+      ASSERT_TRUE(terminal.readUntil("\r\x1b[J" + promptOf(keys::kSuperUserPassword)));
       ASSERT_TRUE(terminal.waitForEcho(false));
       terminal.signalForeground(SIGTERM);
       ASSERT_NE(terminal.finish(), -1);
@@ -162,11 +173,11 @@ TEST(Signals, AHalfTypedPasswordIsNotLeftForTheShellEvenByAKill) {
                      .directory = dir.path,
                      .environment = {"TERM=xterm"}});
   ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
+  ASSERT_TRUE(terminal.readUntil(promptOf(keys::kFQDN))) << terminal.output;
   terminal.type("ctl.example.com\r");
-  ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
+  ASSERT_TRUE(terminal.readUntil(promptOf(keys::kSuperUserName))) << terminal.output;
   terminal.type("ops@example.com\r");
-  ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
+  ASSERT_TRUE(terminal.readUntil(promptOf(keys::kSuperUserPassword))) << terminal.output;
   ASSERT_TRUE(terminal.waitForEcho(false));
   long before = bytesRead(terminal.pid());
   if (before < 0) GTEST_SKIP() << "reading the program's counts in /proc needs root";
@@ -188,19 +199,19 @@ TEST(Signals, TheShellsWordForTheSignalStartsItsOwnLine) {
                          .directory = dir.path,
                          .environment = {"TERM=xterm"}});
       ASSERT_TRUE(terminal.started());
-      ASSERT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
-      std::string prompt = kFQDNPrompt;
+      ASSERT_TRUE(terminal.readUntil(promptOf(keys::kFQDN))) << terminal.output;
+      std::string prompt = promptOf(keys::kFQDN);
       if (atPassword) {
         terminal.type("ctl.example.com\r");
-        ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
+        ASSERT_TRUE(terminal.readUntil(promptOf(keys::kSuperUserName))) << terminal.output;
         terminal.type("ops@example.com\r");
-        prompt = kPasswordPrompt;
+        prompt = promptOf(keys::kSuperUserPassword);
         ASSERT_TRUE(terminal.readUntil(prompt)) << terminal.output;
       }
       ASSERT_TRUE(terminal.waitForEcho(false));
       terminal.sendSignal(signal);
       ASSERT_NE(terminal.finish(), -1);
-      EXPECT_TRUE(terminal.output.ends_with(prompt + "\r\n"))
+      EXPECT_TRUE(endsAtPrompt(terminal.output, prompt))
           << strsignal(signal) << " " << testing::PrintToString(terminal.output);
     }
   }
@@ -215,11 +226,11 @@ TEST(Signals, OnATerminalThatIsNotTheControllingOneTheInterruptKeyEndsTheRun) {
                        .environment = {"TERM=xterm"}});
     TerminalSession terminal([&] { return inNewSession([&] { return program.exec(); }); });
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.readUntil(kFQDNPrompt)) << terminal.output;
+    ASSERT_TRUE(terminal.readUntil(promptOf(keys::kFQDN))) << terminal.output;
     terminal.type("ctl.example.com\r");
-    ASSERT_TRUE(terminal.readUntil("user name : ")) << terminal.output;
+    ASSERT_TRUE(terminal.readUntil(promptOf(keys::kSuperUserName))) << terminal.output;
     terminal.type("ops@example.com\r");
-    ASSERT_TRUE(terminal.readUntil(kPasswordPrompt)) << terminal.output;
+    ASSERT_TRUE(terminal.readUntil(promptOf(keys::kSuperUserPassword))) << terminal.output;
     ASSERT_TRUE(terminal.waitForEcho(false));
     // The suspend key does nothing there: no job control stands behind it.
     terminal.type("half\x1a");
@@ -230,7 +241,7 @@ TEST(Signals, OnATerminalThatIsNotTheControllingOneTheInterruptKeyEndsTheRun) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + (key[0] == '\x03' ? SIGINT : SIGQUIT));
     EXPECT_TRUE(terminal.lineModeWithEcho());
     EXPECT_EQ(terminal.pendingInput(), "");
-    EXPECT_TRUE(terminal.output.ends_with(std::string(kPasswordPrompt) + "\r\n"))
+    EXPECT_TRUE(endsAtPrompt(terminal.output, promptOf(keys::kSuperUserPassword)))
         << testing::PrintToString(terminal.output);
     EXPECT_TRUE(directoryTakenBack(dir.path));
   }

@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "interview/platforms.h"
+#include "interview/questions.h"
 #include "pki/base64.h"
 #include "pki/testing/test_pki.h"
 #include "support/files.h"
+#include "support/prompts.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
 
 namespace {
 
-using test_support::kFQDNPrompt;
+using test_support::questionPrompt;
 using test_support::TempDir;
 using test_support::TerminalLaunch;
 using test_support::TerminalSession;
@@ -50,7 +53,8 @@ void answer(TerminalSession& terminal,
   }
 }
 
-const std::string kAdvancedPrompt = "Would you like to enable advanced configuration  (yes/no) : ";
+// The prompt of `key` in the air-gapped interview the runs here go through.
+std::string promptOf(std::string_view key) { return questionPrompt(kBaremetalPlatform, key); }
 
 TEST(TerminalInjection, AHelpTopicWithAC1Control) {
   TerminalSession terminal(TerminalLaunch{.args = {"help",
@@ -66,7 +70,8 @@ TEST(TerminalInjection, TheOutputPathInTheWritersLine) {
   TempDir dir;
   TerminalSession terminal(airGapped(dir, "out" + kHostile + "/"));
   ASSERT_TRUE(terminal.started());
-  answer(terminal, {{kFQDNPrompt, "ctl.example.com"}, {kAdvancedPrompt, "no"}});
+  answer(terminal, {{promptOf(keys::kFQDN), "ctl.example.com"},
+                    {promptOf(keys::kAdvancedConfiguration), "no"}});
   int status = terminal.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   expectEscaped(terminal.output, "/out" + kEscaped + "/config-");
@@ -83,12 +88,12 @@ TEST(TerminalInjection, TheNamesOfACertificateNobodyHasVerified) {
   TempDir dir;
   TerminalSession terminal(airGapped(dir, "out/"));
   ASSERT_TRUE(terminal.started());
-  const std::string certificatePrompt = "Provide the base64 encoded FQDN certificate: ";
-  answer(terminal, {{kFQDNPrompt, "ctl.example.com"},
-                    {kAdvancedPrompt, "yes"},
-                    {"(HA) controller?  (yes/no) : ", "no"},
-                    {"(default: S): ", ""},
-                    {"for the provided FQDN?  (yes/no) : ", "no"},
+  const std::string certificatePrompt = promptOf(keys::kCertificate);
+  answer(terminal, {{promptOf(keys::kFQDN), "ctl.example.com"},
+                    {promptOf(keys::kAdvancedConfiguration), "yes"},
+                    {promptOf(keys::kHighAvailability), "no"},
+                    {promptOf(keys::kControllerSize), ""},
+                    {promptOf(keys::kGenerateSelfSignedCertificates), "no"},
                     {certificatePrompt, certificate}});
   // Refused, and asked again; the end-of-file key then ends the run.
   ASSERT_TRUE(terminal.readUntil("Certificate FQDNs: ["))

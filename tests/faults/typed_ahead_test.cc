@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "interview/platforms.h"
+#include "interview/questions.h"
 #include "pki/base64.h"
 #include "pki/testing/test_pki.h"
 #include "support/files.h"
+#include "support/prompts.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
 #include "support/wait.h"
@@ -22,12 +25,15 @@
 namespace {
 
 using test_support::eventually;
-using test_support::kFQDNPrompt;
+using test_support::questionPrompt;
 using test_support::TempDir;
 using test_support::TerminalLaunch;
 using test_support::TerminalSession;
 
 constexpr char kStrace[] = "/usr/bin/strace";
+
+// The prompt of `key` in the air-gapped interview both runs here start.
+std::string promptOf(std::string_view key) { return questionPrompt(kBaremetalPlatform, key); }
 
 // Whether the program that the tracer `tracer` runs is in the middle of opening a file under
 // `directory`, as its system call and the path it names read from /proc.
@@ -74,24 +80,24 @@ TEST(TypedAhead, AKeyPastedWhileTheCertificateIsCheckedIsNeverShown) {
                      .environment = {"TERM=xterm", "NO_COLOR"},
                      .wrapper = strace});
   ASSERT_TRUE(terminal.started());
-  answer(terminal, kFQDNPrompt, std::string(kTrustedServerName) + "\r");
-  answer(terminal, "advanced configuration  (yes/no) : ", "yes\r");
-  answer(terminal, "(HA) controller?  (yes/no) : ", "no\r");
-  answer(terminal, "(default: S): ", "\r");
-  answer(terminal, "for the provided FQDN?  (yes/no) : ", "no\r");
-  answer(terminal, "Provide the base64 encoded FQDN certificate: ", certificate + "\r");
+  answer(terminal, promptOf(keys::kFQDN), std::string(kTrustedServerName) + "\r");
+  answer(terminal, promptOf(keys::kAdvancedConfiguration), "yes\r");
+  answer(terminal, promptOf(keys::kHighAvailability), "no\r");
+  answer(terminal, promptOf(keys::kControllerSize), "\r");
+  answer(terminal, promptOf(keys::kGenerateSelfSignedCertificates), "no\r");
+  answer(terminal, promptOf(keys::kCertificate), certificate + "\r");
   auto entered = std::chrono::steady_clock::now();
   // The certificate has been read and its check is waiting for the file.
   ASSERT_TRUE(eventually([&] { return heldOpening(terminal.pid(), std::getenv("SSL_CERT_DIR")); }))
       << "the check never opened the trust store";
   const std::string key = "MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7TYPED-AHEAD";
   terminal.type(key);
-  ASSERT_TRUE(terminal.readUntil("Provide the base64 encoded FQDN private key: "))
+  ASSERT_TRUE(terminal.readUntil(promptOf(keys::kPrivateKey)))
       << testing::PrintToString(terminal.output);
   EXPECT_GE(std::chrono::steady_clock::now() - entered, std::chrono::seconds(1))
       << "the check was not held up: the window was not tried";
   terminal.type("\r");
-  ASSERT_TRUE(terminal.readUntil("private key"));
+  ASSERT_TRUE(terminal.readUntil(promptOf(keys::kPrivateKey)));
   terminal.drain();
   // The interrupt key reaches the program; strace, which holds its own fatal signals blocked
   // while it traces, ends with it.
@@ -114,14 +120,14 @@ TEST(TypedAhead, APasswordSentTheInstantItsPromptAppearsIsTaken) {
                      .wrapper = {kStrace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
                                  "inject=ioctl:delay_enter=100000"}});
   ASSERT_TRUE(terminal.started());
-  answer(terminal, kFQDNPrompt, "ctl.example.com\r");
-  answer(terminal, "Provide the ops console user name : ", "ops@example.com\r");
-  const std::string prompt = "Provide the ops console user password : ";
+  answer(terminal, promptOf(keys::kFQDN), "ctl.example.com\r");
+  answer(terminal, promptOf(keys::kSuperUserName), "ops@example.com\r");
+  const std::string prompt = promptOf(keys::kSuperUserPassword);
   ASSERT_TRUE(terminal.readUntil(prompt)) << testing::PrintToString(terminal.output);
   // No wait for the mode: sent as a script driving the terminal would.
   terminal.type("Instant-pw\r");
-  ASSERT_TRUE(terminal.readUntil(prompt + "\r\n")) << testing::PrintToString(terminal.output);
-  ASSERT_TRUE(terminal.readUntil("advanced configuration  (yes/no) : "))
+  // The next question comes only once the password has been taken.
+  ASSERT_TRUE(terminal.readUntil(promptOf(keys::kAdvancedConfiguration)))
       << testing::PrintToString(terminal.output);
   terminal.type("\x03");
   EXPECT_NE(terminal.finish(), -1);

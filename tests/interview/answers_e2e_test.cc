@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "interview/platforms.h"
+#include "interview/questions.h"
 #include "pki/base64.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/prompts.h"
 #include "support/run.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
@@ -28,6 +31,7 @@ using test_support::Ending;
 using test_support::everythingUnder;
 using test_support::expectGolden;
 using test_support::kProgram;
+using test_support::questionPrompt;
 using test_support::readFile;
 using test_support::run;
 using test_support::Script;
@@ -264,6 +268,7 @@ std::vector<std::string> problems(const Ending& ending) {
 struct ProblemCase {
   const char* name;
   std::string answers;
+  /// The lines expected, where @missingPrompt@ stands for the prompt of the question missing.
   std::vector<std::string> expected;
   mode_t mode = 0600;
 };
@@ -282,7 +287,12 @@ TEST_P(ProblemRun, ListsEveryProblemOnStandardErrorAndWritesNothing) {
            .directory = dir.path,
            .environment = answersEnvironment()});
   EXPECT_EQ(ending.status, 2);
-  EXPECT_EQ(problems(ending), c.expected) << ending.err;
+  std::vector<std::string> expected;
+  for (const std::string& line : c.expected) {
+    expected.push_back(test_support::fillPlaceholders(
+        line, {{"missingPrompt", questionPrompt(kEKSPlatform, keys::kEKSClusterName)}}));
+  }
+  EXPECT_EQ(problems(ending), expected) << ending.err;
   EXPECT_EQ(ending.err.find('\x1b'), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.path / "out"));
 }
@@ -309,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"answers.yaml:2: efs-filesystem-id: one word expected, without white space",
                      "answers.yaml:3: efs-role-arn: Invalid IAM Role ARN. Please enter a valid IAM "
                      "Role ARN (e.g., arn:aws:iam::123456789012:role/SampleRole).",
-                     "answers.yaml: eks-cluster-name: missing: Provide the EKS cluster name :"}},
+                     "answers.yaml: eks-cluster-name: missing: @missingPrompt@"}},
         ProblemCase{"RefusedYesNoCountsAsNo",
                     std::string(kDeclined).replace(std::string(kDeclined).find("no\n"), 3,
                                                    "maybe\nhigh-availability: yes\n"),
@@ -385,16 +395,19 @@ TEST(TerminalRun, AnsweredNotAskedRefusedAndMissingAskedNoSecretShown) {
        .environment = {"TERM=xterm", "NO_COLOR=1",
                        std::string("SUPER_USER_PASSWORD=") + kSuperUserPassword}});
   ASSERT_TRUE(terminal.started());
-  const std::string namePrompt = "Provide the ops console user name :  (e.g., admin@example.com): ";
-  const std::string advancedPrompt = "Would you like to enable advanced configuration  (yes/no) : ";
+  const std::string namePrompt = questionPrompt(kBaremetalPlatform, keys::kSuperUserName);
+  const std::string advancedPrompt =
+      questionPrompt(kBaremetalPlatform, keys::kAdvancedConfiguration);
+  const std::string fqdnPrompt = questionPrompt(kBaremetalPlatform, keys::kFQDN);
   ASSERT_TRUE(terminal.readUntil(namePrompt)) << terminal.output;
   ASSERT_TRUE(terminal.waitForEcho(false));
   terminal.type("ops@example.com\r");
-  const std::string refusal = advancedPrompt +
-                              "maybe\r\nInvalid input. Please enter 'yes', 'no', 'y', or 'n'.\r\n" +
-                              "Visit [";
+  // Each of these prompts is printed with one blank after it.
+  const std::string refusal =
+      advancedPrompt + " maybe\r\nInvalid input. Please enter 'yes', 'no', 'y', or 'n'.\r\n" +
+      "Visit [";
   ASSERT_TRUE(terminal.readUntil(refusal)) << terminal.output;
-  ASSERT_TRUE(terminal.readUntil("for more info.\r\n" + advancedPrompt)) << terminal.output;
+  ASSERT_TRUE(terminal.readUntil("for more info.\r\n" + advancedPrompt + " ")) << terminal.output;
   ASSERT_TRUE(terminal.waitForEcho(false));
   terminal.type("no\r");
   terminal.readUntil("successfully");
@@ -402,14 +415,13 @@ TEST(TerminalRun, AnsweredNotAskedRefusedAndMissingAskedNoSecretShown) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string& screen = terminal.output;
-  EXPECT_TRUE(screen.starts_with(
-      "Provide a fully qualified domain name (FQDN) for the controller : ctl.example.com\r\n"))
-      << screen;
-  EXPECT_NE(screen.find("Provide the ops console user password : (from the answers file)\r\n"),
+  EXPECT_TRUE(screen.starts_with(fqdnPrompt + " ctl.example.com\r\n")) << screen;
+  EXPECT_NE(screen.find(questionPrompt(kBaremetalPlatform, keys::kSuperUserPassword) +
+                        " (from the answers file)\r\n"),
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("s3cret"), std::string::npos) << screen;
-  EXPECT_EQ(test_support::occurrences(screen, "Provide a fully qualified"), 1u);
+  EXPECT_EQ(test_support::occurrences(screen, fqdnPrompt), 1u);
   std::vector<fs::path> documents = everythingUnder(dir.path / "out");
   ASSERT_EQ(documents.size(), 1u);
   EXPECT_NE(readFile(documents[0]).find("\"" + encodeBase64("s3cret pass") + "\""),

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "interview/platforms.h"
+#include "interview/questions.h"
 #include "pki/base64.h"
 #include "pki/testing/test_pki.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/prompts.h"
 #include "support/run.h"
 #include "support/scripts.h"
 #include "support/terminal.h"
@@ -28,11 +31,11 @@ using test_support::everythingUnder;
 using test_support::expectGolden;
 using test_support::joined;
 using test_support::kFQDN;
-using test_support::kFQDNPrompt;
 using test_support::kInputEnded;
 using test_support::largeTestCertificates;
 using test_support::occurrences;
 using test_support::onScreen;
+using test_support::questionPrompt;
 using test_support::readFile;
 using test_support::run;
 using test_support::Script;
@@ -44,6 +47,11 @@ using test_support::TestCertificates;
 using test_support::testdata;
 using test_support::testdataPath;
 using test_support::trustTestRoot;
+
+// The prompt of `key` in the air-gapped interview, which the terminal runs here go through.
+std::string airGappedPrompt(std::string_view key) {
+  return questionPrompt(kBaremetalPlatform, key);
+}
 
 std::string successLine(const fs::path& document) {
   return "\x1b[1;32mConfiguration YAML file generated successfully at '" + document.string() +
@@ -100,10 +108,10 @@ TEST(TerminalRun, CustomSuperUserTypesThePasswordWithEchoOff) {
                             .environment = {"TERM=xterm", "NO_COLOR"}});
   ASSERT_TRUE(terminal.started());
 
-  const std::string fqdnPrompt = kFQDNPrompt;
-  const std::string namePrompt = "Provide the ops console user name :  (e.g., admin@example.com): ";
-  const std::string passwordPrompt = "Provide the ops console user password : ";
-  const std::string advancedPrompt = "Would you like to enable advanced configuration  (yes/no) : ";
+  const std::string fqdnPrompt = airGappedPrompt(keys::kFQDN);
+  const std::string namePrompt = airGappedPrompt(keys::kSuperUserName);
+  const std::string passwordPrompt = airGappedPrompt(keys::kSuperUserPassword);
+  const std::string advancedPrompt = airGappedPrompt(keys::kAdvancedConfiguration);
   const std::string password = "hunter2 secret";
   // Each answer is typed once the program reads with echo off (its line editor, then the
   // password's read), as a person's keys come: keys that race the switch are the kernel's to echo.
@@ -128,28 +136,17 @@ TEST(TerminalRun, CustomSuperUserTypesThePasswordWithEchoOff) {
   EXPECT_EQ(transcript.find("hunter2"), std::string::npos) << transcript;
   fs::path document = theDocument(out);
   if (document.empty()) return;
-  // The terminal echoes the other answers and turns every line feed into CR LF.
-  EXPECT_EQ(transcript, fqdnPrompt + "ctl.example.com\r\n\r\n" + namePrompt +
-                            "ops@example.com\r\n\r\n" + passwordPrompt + "\r\n\r\n" +
-                            advancedPrompt + "no\r\n\r\n" + onScreen(successLine(document)));
+  // The terminal echoes the other answers and turns every line feed into CR LF. Each of these
+  // prompts ends in one blank, which the template leaves out.
+  EXPECT_EQ(transcript, fqdnPrompt + " ctl.example.com\r\n\r\n" + namePrompt +
+                            " ops@example.com\r\n\r\n" + passwordPrompt + " \r\n\r\n" +
+                            advancedPrompt + " no\r\n\r\n" + onScreen(successLine(document)));
   const std::string yaml = readFile(document);
   EXPECT_NE(yaml.find("      user: \"ops@example.com\"\n"
                       "      password: \"aHVudGVyMiBzZWNyZXQ=\"\n"),
             std::string::npos)
       << yaml;
 }
-
-// The air-gapped interview's questions, as a terminal shows them.
-constexpr char kAdvancedPrompt[] = "Would you like to enable advanced configuration  (yes/no) : ";
-constexpr char kHAPrompt[] =
-    "Do you want to create a High-Availability (HA) controller?  (yes/no) : ";
-constexpr char kSizePrompt[] = "(default: S): ";
-constexpr char kSelfSignedPrompt[] =
-    "Do you want to generate self signed certificates for the provided FQDN?  (yes/no) : ";
-constexpr char kCertificatePrompt[] = "Provide the base64 encoded FQDN certificate: ";
-constexpr char kKeyPrompt[] = "Provide the base64 encoded FQDN private key: ";
-constexpr char kMoreAdvancedPrompt[] =
-    "Would you like to enable More advanced configuration  (yes/no) : ";
 
 TerminalLaunch airGapped(const fs::path& directory) {
   std::vector<std::string> environment = trustTestRoot();
@@ -171,15 +168,15 @@ void paste(TerminalSession& terminal, const std::string& answer) {
 }
 
 // The air-gapped interview up to its last question, each answer without its Enter.
-std::vector<std::pair<const char*, std::string>> airGappedSteps() {
-  return {{kFQDNPrompt, "ctl.example.com"},
-          {kAdvancedPrompt, "yes"},
-          {kHAPrompt, "no"},
-          {kSizePrompt, ""},
-          {kSelfSignedPrompt, "no"},
-          {kCertificatePrompt, largeTestCertificates().certBase64},
-          {kKeyPrompt, largeTestCertificates().keyBase64},
-          {kMoreAdvancedPrompt, "no"}};
+std::vector<std::pair<std::string, std::string>> airGappedSteps() {
+  return {{airGappedPrompt(keys::kFQDN), "ctl.example.com"},
+          {airGappedPrompt(keys::kAdvancedConfiguration), "yes"},
+          {airGappedPrompt(keys::kHighAvailability), "no"},
+          {airGappedPrompt(keys::kControllerSize), ""},
+          {airGappedPrompt(keys::kGenerateSelfSignedCertificates), "no"},
+          {airGappedPrompt(keys::kCertificate), largeTestCertificates().certBase64},
+          {airGappedPrompt(keys::kPrivateKey), largeTestCertificates().keyBase64},
+          {airGappedPrompt(keys::kMoreAdvancedConfiguration), "no"}};
 }
 
 TEST(TerminalRun, AnRSA4096CertificateAndKeyPastedAtTheTerminalReachTheDocument) {
@@ -190,11 +187,13 @@ TEST(TerminalRun, AnRSA4096CertificateAndKeyPastedAtTheTerminalReachTheDocument)
   TempDir dir;
   TerminalSession terminal(airGapped(dir.path));
   ASSERT_TRUE(terminal.started());
+  const std::string keyPrompt = airGappedPrompt(keys::kPrivateKey);
   size_t keyShown = 0;
   for (const auto& [prompt, answer] : airGappedSteps()) {
     ASSERT_TRUE(terminal.readUntil(prompt)) << terminal.output.substr(keyShown);
-    if (std::string_view(prompt) == kKeyPrompt)
-      keyShown = terminal.output.find(kKeyPrompt) + strlen(kKeyPrompt);
+    // The key's prompt is printed with one blank after it.
+    if (prompt == keyPrompt)
+      keyShown = terminal.output.find(keyPrompt + " ") + keyPrompt.size() + 1;
     ASSERT_TRUE(terminal.waitForEcho(false));
     paste(terminal, answer);
   }
@@ -204,7 +203,8 @@ TEST(TerminalRun, AnRSA4096CertificateAndKeyPastedAtTheTerminalReachTheDocument)
   EXPECT_EQ(WEXITSTATUS(status), 0) << terminal.output.substr(keyShown);
   // The key's line is never drawn: between its prompt and the next question only line ends.
   const std::string afterKey = terminal.output.substr(
-      keyShown, terminal.output.find(kMoreAdvancedPrompt, keyShown) - keyShown);
+      keyShown,
+      terminal.output.find(airGappedPrompt(keys::kMoreAdvancedConfiguration), keyShown) - keyShown);
   EXPECT_EQ(afterKey.find_first_not_of("\r\n"), std::string::npos)
       << testing::PrintToString(afterKey);
   EXPECT_EQ(terminal.output.find(certs.keyBase64.substr(0, 16)), std::string::npos);
@@ -406,8 +406,11 @@ TEST(CertificateTrust, EachCaseAgainstAThrowawayTrustStore) {
              .directory = dir.path,
              .environment = {"SSL_CERT_FILE=" + (dir.path / "trusted.pem").string(),
                              "SSL_CERT_DIR=" + (dir.path / "certs").string()}});
-    const std::string next = c.refusal.empty() ? kKeyPrompt : c.refusal + kCertificatePrompt;
-    EXPECT_TRUE(ending.out.ends_with(kCertificatePrompt + next)) << c.name << "\n" << ending.out;
+    // Both prompts are printed with one blank after them.
+    const std::string certificatePrompt = airGappedPrompt(keys::kCertificate) + " ";
+    const std::string next = c.refusal.empty() ? airGappedPrompt(keys::kPrivateKey) + " "
+                                               : c.refusal + certificatePrompt;
+    EXPECT_TRUE(ending.out.ends_with(certificatePrompt + next)) << c.name << "\n" << ending.out;
   }
 }
 

@@ -22,7 +22,7 @@ Script platformScript(const Platform& platform, std::string_view path,
                       std::vector<std::string> flags) {
   std::vector<std::string> args = {std::string(platform.name)};
   args.insert(args.end(), flags.begin(), flags.end());
-  return {std::string(platform.name) + "_" + std::string(path), std::move(args)};
+  return {std::string(platform.name) + "_" + std::string(path), std::move(args), &platform};
 }
 
 }  // namespace

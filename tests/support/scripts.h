@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interview/platforms.h"
 #include "support/golden.h"
 
 namespace test_support {
@@ -16,10 +17,6 @@ namespace test_support {
 /// The message of an interview cut short by the end of its input, on standard error.
 inline constexpr char kInputEnded[] =
     "setupsmith: input ended before the interview was complete; no file was written\n";
-
-/// The first question of every interview.
-inline constexpr char kFQDNPrompt[] =
-    "Provide a fully qualified domain name (FQDN) for the controller : ";
 
 /// The FQDN every answer script gives and the test certificate is issued for.
 inline constexpr std::string_view kFQDN = "ctl.example.com";
@@ -31,6 +28,8 @@ struct Script {
   std::string name;
   /// The words before "-o".
   std::vector<std::string> args;
+  /// The platform whose command it runs.
+  const Platform* platform = nullptr;
 };
 
 /// Names the script in test listings.
