@@ -20,7 +20,6 @@ namespace test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kTimeout = std::chrono::seconds(10);
 
 void defaultSignals() {
   for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
@@ -96,7 +95,7 @@ void TerminalSession::signalForeground(int signal) const {
 }
 
 bool TerminalSession::readUntil(std::string_view text) {
-  for (auto end = Clock::now() + kTimeout; Clock::now() < end;) {
+  for (auto end = Clock::now() + kWaitLimit; Clock::now() < end;) {
     if (output.find(text) != std::string::npos) return true;
     pump(50);
   }
@@ -120,7 +119,7 @@ bool TerminalSession::echo() const {
 }
 
 bool TerminalSession::waitForEcho(bool on) const {
-  return eventually([&] { return echo() == on; }, kTimeout);
+  return eventually([&] { return echo() == on; }, kWaitLimit);
 }
 
 bool TerminalSession::lineModeWithEcho() const {
@@ -129,7 +128,7 @@ bool TerminalSession::lineModeWithEcho() const {
 }
 
 int TerminalSession::finish() {
-  for (auto end = Clock::now() + kTimeout; Clock::now() < end;) {
+  for (auto end = Clock::now() + kWaitLimit; Clock::now() < end;) {
     int status;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       finished_ = true;
