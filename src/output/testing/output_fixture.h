@@ -13,13 +13,16 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/environment.h"
 #include "output/location.h"
 #include "output/outcome.h"
+#include "posix/write_all.h"
 #include "support/files.h"
 
 namespace output_testing {
@@ -35,6 +38,14 @@ inline constexpr uid_t kOtherUser = 12345;
 /// 5 March 2025, 17:04:09 UTC, the fixture's clock, and the name stamp it gives.
 inline constexpr std::time_t kMarch5 = 1741194249;
 inline const std::string kStamp = "05-March-2025-17:04:09";
+
+/// The bytes the tests place where a document goes.
+inline constexpr std::string_view kBytes = "fqdn: ctl.example.com\nsecret: s3cr3t\n";
+
+/// A fill for placeDocument that writes `bytes`.
+inline std::function<bool(int fd)> writing(std::string_view bytes) {
+  return [bytes](int fd) { return posix::writeAll(fd, bytes); };
+}
 
 /// A fresh directory as the working directory, the umask 022, the clock at kMarch5 and this
 /// process's user.
@@ -68,6 +79,14 @@ class OutputTest : public testing::Test {
   std::string refusal(const std::string& output) {
     PreparedLocation prepared = prepareOutputLocation(output, environment_);
     return prepared.location ? "" : lineOf(prepared.failure);
+  }
+
+  /// Prepares the location of `output` and places `bytes` there as its document, as a run with no
+  /// questions in between does; the preparation's failure when it is refused.
+  WriteOutcome place(const std::string& output, std::string_view bytes = kBytes) {
+    PreparedLocation prepared = prepareOutputLocation(output, environment_);
+    if (!prepared.location) return prepared.failure;
+    return placeDocument(*prepared.location, environment_, writing(bytes));
   }
 
   /// The permission bits of `path`, not following a link.
