@@ -12,10 +12,15 @@
 #include "answers/answers_file.h"
 #include "console/testing/memory_streams.h"
 #include "interview/platforms.h"
+#include "interview/questions.h"
 #include "interview/steps.h"
 #include "settings/settings.h"
+#include "support/prompts.h"
 
 namespace {
+
+using test_support::printedPrompt;
+using test_support::questionPrompt;
 
 AnswerNode scalar(std::string text, int line = 1) {
   return {.kind = AnswerNode::Kind::kScalar, .text = std::move(text), .line = line};
@@ -89,14 +94,6 @@ struct TerminalCase {
   std::vector<std::pair<std::string, std::string>> echoes;
 };
 
-const std::string kSizePromptGKE =
-    "Select the size of your controller deployment : (Small/S - Medium/M - Large/L) (default: M): ";
-const std::string kHAPrompt =
-    "Do you want to create a High-Availability (HA) controller?  (yes/no) : ";
-const std::string kRegistryPrompt =
-    "Would you like to configure controller with custom registry  (yes/no) : ";
-const std::string kTypePrompt = "Provide the registry type (ecr/jfrog): ";
-
 TEST(AskAtATerminal, ARefusedFileAnswerIsShownRefusedAndAskedAgainAsIfTyped) {
   const std::string ecr = "123456789012.dkr.ecr.us-east-1." +
                           std::string(settings::awsServiceDomain) +
@@ -107,19 +104,22 @@ TEST(AskAtATerminal, ARefusedFileAnswerIsShownRefusedAndAskedAgainAsIfTyped) {
        {entry("high-availability", "yes", 1), entry("controller-size", "XL", 2)},
        "s\n",
        "yes\nXL\ns\n",
-       {{kHAPrompt, "yes"}, {kSizePromptGKE, "XL"}}},
+       {{printedPrompt(kGKEPlatform, keys::kHighAvailability), "yes"},
+        {printedPrompt(kGKEPlatform, keys::kControllerSize), "XL"}}},
       {"EKS registry type, no blank after its refusal",
        [](Asking asking, ConfigData& data) { askCustomRegistry(asking, kEKSPlatform, data); },
        {entry("custom-registry", "yes", 1), entry("registry-type", "Quay", 2)},
        "ecr\n" + ecr,
        "yes\nQuay\necr\n" + ecr,
-       {{kRegistryPrompt, "yes"}, {kTypePrompt, "Quay"}}},
+       {{printedPrompt(kEKSPlatform, keys::kCustomRegistry), "yes"},
+        {printedPrompt(kEKSPlatform, keys::kRegistryType), "Quay"}}},
       {"GKE registry type, a blank after its refusal",
        [](Asking asking, ConfigData& data) { askCustomRegistry(asking, kGKEPlatform, data); },
        {entry("custom-registry", "yes", 1), entry("registry-type", "docker", 2)},
        "ecr\n" + ecr,
        "yes\ndocker\necr\n" + ecr,
-       {{kRegistryPrompt, "yes"}, {kTypePrompt, "docker"}}},
+       {{printedPrompt(kGKEPlatform, keys::kCustomRegistry), "yes"},
+        {printedPrompt(kGKEPlatform, keys::kRegistryType), "docker"}}},
       {"air-gapped toleration operator, blanks around it",
        [](Asking asking, ConfigData& data) { askPodTolerations(asking, kBaremetalPlatform, data); },
        {entry("enable-pod-tolerations", "yes", 1),
@@ -130,18 +130,18 @@ TEST(AskAtATerminal, ARefusedFileAnswerIsShownRefusedAndAskedAgainAsIfTyped) {
                        2))},
        "Exists\n",
        "yes\n1\nk\nexists\nExists\nv\nNoSchedule\n",
-       {{"(yes/no) : ", "yes"},
-        {"(default: 1): ", "1"},
-        {"pod toleration key: ", "k"},
-        {"(Exists/Equal): ", "exists"},
-        {"pod toleration value : ", "v"},
-        {"(NoSchedule/PreferNoSchedule/NoExecute): ", "NoSchedule"}}},
+       {{printedPrompt(kBaremetalPlatform, keys::kEnablePodTolerations), "yes"},
+        {printedPrompt(kBaremetalPlatform, keys::kPodTolerations), "1"},
+        {printedPrompt(kBaremetalPlatform, keys::kPodTolerations, "key"), "k"},
+        {printedPrompt(kBaremetalPlatform, keys::kPodTolerations, "operator"), "exists"},
+        {printedPrompt(kBaremetalPlatform, keys::kPodTolerations, "value"), "v"},
+        {printedPrompt(kBaremetalPlatform, keys::kPodTolerations, "effect"), "NoSchedule"}}},
       {"a yes/no refused, then a missing one asked",
        [](Asking asking, ConfigData& data) { askHAAndSize(asking, kEKSPlatform, data); },
        {entry("high-availability", "maybe", 1)},
        "y\nm\n",
        "maybe\ny\nm\n",
-       {{kHAPrompt, "maybe"}}},
+       {{printedPrompt(kEKSPlatform, keys::kHighAvailability), "maybe"}}},
   };
   for (const TerminalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,8 +179,8 @@ TEST(AskWithoutATerminal, ProblemsAreNamedByKeyItemAndField) {
     TrustStore trust;
     data = kEKSPlatform.interview(asking, {"out", "u@example.com", "p", false}, trust);
   };
-  const std::string kKeyPrompt = "Provide the namespace label key :";
-  const std::string kValuePrompt = "Provide the namespace label value :";
+  const std::string kKeyPrompt = questionPrompt(kEKSPlatform, keys::kNamespaceLabels, "key");
+  const std::string kValuePrompt = questionPrompt(kEKSPlatform, keys::kNamespaceLabels, "value");
   const ProblemCase cases[] = {
       {"an item's field missing, another item not a mapping",
        labels,

@@ -8,13 +8,16 @@
 #include "console/testing/memory_streams.h"
 #include "document/render.h"
 #include "interview/platforms.h"
-#include "settings/settings.h"
+#include "interview/questions.h"
 #include "support/golden.h"
+#include "support/prompts.h"
 #include "support/scripts.h"
 
 namespace {
 
 using test_support::expectGolden;
+using test_support::printedPrompt;
+using test_support::questionPrompt;
 using test_support::scriptPlaceholders;
 using test_support::testCertificates;
 using test_support::testdata;
@@ -117,8 +120,9 @@ TEST_F(InterviewsTest, EKSCertificatesInACMMeanAnExternalLoadBalancerAndNoOwnCer
   EXPECT_EQ(r.data.ACMArn, arn);
   EXPECT_EQ(r.data.ConsoleCertificate, "");
   EXPECT_EQ(r.data.ConsoleKey, "");
-  EXPECT_NE(r.transcript.find(" Provide the ACM ARN for the provided FQDN : \n"
-                              "Would you like to configure AWS OpenSearch : "),
+  // The ARN's question is the last of the certificates': OpenSearch's follows its spacing line.
+  EXPECT_NE(r.transcript.find(" " + printedPrompt(kEKSPlatform, keys::kACMARN) + "\n" +
+                              printedPrompt(kEKSPlatform, keys::kOpenSearch)),
             std::string::npos)
       << r.transcript;
 }
@@ -141,7 +145,8 @@ TEST_F(InterviewsTest, EKSWithoutCertificatesGeneratesThem) {
   EXPECT_FALSE(r.data.CertsEnable);
   EXPECT_TRUE(r.data.GenerateSelfSignedCerts);
   EXPECT_FALSE(r.data.ExternalLB);
-  EXPECT_NE(r.transcript.find("(FQDN)  (yes/no) : \nWould you like to configure AWS OpenSearch"),
+  EXPECT_NE(r.transcript.find(printedPrompt(kEKSPlatform, keys::kSSLCertificates) + "\n" +
+                              printedPrompt(kEKSPlatform, keys::kOpenSearch)),
             std::string::npos)
       << r.transcript;
 }
@@ -216,7 +221,9 @@ TEST_F(InterviewsTest, BaremetalSelfSignedAndNoFurtherQuestions) {
   EXPECT_FALSE(r.data.MoreadvancedConfigEnabled);
   EXPECT_FALSE(r.data.BackupRestoreEnabled);
   EXPECT_FALSE(r.data.PodTolerationsEnabled);
-  EXPECT_EQ(r.transcript.find("certificate:"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find(questionPrompt(kBaremetalPlatform, keys::kCertificate)),
+            std::string::npos)
+      << r.transcript;
 }
 
 }  // namespace

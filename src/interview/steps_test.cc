@@ -14,6 +14,9 @@
 namespace {
 
 using test_support::fillPlaceholders;
+// The expected transcripts spell out what surrounds each prompt (its indentation, the spacing
+// lines, the refusals) and take the prompt itself from its question, named by key.
+using test_support::printedPrompt;
 
 // Collects standard error into the shared transcript with every line feed shown as "~", so that
 // a transcript pins the stream of each spacing line as well as its place.
@@ -45,16 +48,11 @@ struct Dialogue {
 // Expected transcripts name the documentation site as "@docsBaseURL@".
 std::string expected(const std::string& text) { return fillPlaceholders(text); }
 
-// The opening's prompts as printed: each with the one blank that follows it.
-std::string printedPrompt(std::string_view key) {
-  return test_support::questionPrompt(kBaremetalPlatform, key) + " ";
-}
-
 TEST(OpeningTest, FlagsSupplyTheSuperUserWithoutAQuestion) {
   Dialogue d("ctl.example.com\n");
   ConfigData data;
   askOpening(d.console, {"out", "ops@example.com", "S3cret pass", false}, data);
-  EXPECT_EQ(d.transcript, printedPrompt(keys::kFQDN) + "~\n");
+  EXPECT_EQ(d.transcript, printedPrompt(kBaremetalPlatform, keys::kFQDN) + "~\n");
   EXPECT_EQ(data.StarDomain, "ctl.example.com");
   EXPECT_EQ(data.SuperUserName, "ops@example.com");
   EXPECT_EQ(data.SuperUserPassword, "UzNjcmV0IHBhc3M=");
@@ -64,20 +62,15 @@ TEST(OpeningTest, DashUAsksAndEncodesThePasswordLikeTheFlag) {
   Dialogue d("ctl.example.com\nops@example.com\n  S3cret pass \n");
   ConfigData data;
   askOpening(d.console, {"out", "ignored@example.com", "ignored", true}, data);
-  EXPECT_EQ(d.transcript, printedPrompt(keys::kFQDN) + "~\n" + printedPrompt(keys::kSuperUserName) +
-                              "~\n" + printedPrompt(keys::kSuperUserPassword) + "\n~\n");
+  EXPECT_EQ(d.transcript, printedPrompt(kBaremetalPlatform, keys::kFQDN) + "~\n" +
+                              printedPrompt(kBaremetalPlatform, keys::kSuperUserName) + "~\n" +
+                              printedPrompt(kBaremetalPlatform, keys::kSuperUserPassword) +
+                              "\n~\n");
   EXPECT_EQ(data.SuperUserName, "ops@example.com");
   // The same password as given by --password in the test above, encoded once.
   EXPECT_EQ(data.SuperUserPassword, "UzNjcmV0IHBhc3M=");
 }
 
-constexpr char kHA[] = "Do you want to create a High-Availability (HA) controller?  (yes/no) : ";
-constexpr char kLongSize[] =
-    "Select the size of your controller deployment (Small/S: 16 CPU/64GB, Medium/M: 32 CPU/64GB, "
-    "Large/L: 48 CPU/72GB): (default: S): ";
-constexpr char kGKESize[] =
-    "Select the size of your controller deployment : (Small/S - Medium/M - Large/L) "
-    "(default: M): ";
 constexpr char kSizeRefusal[] =
     "Invalid size. Please enter 'S', 'M', or 'L'.\n"
     "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#controller-size] for more info\n";
@@ -87,22 +80,26 @@ struct SizeCase {
   const Platform& platform;
   std::string answers;
   std::string size;
-  std::string transcript;
+  // The transcript after the HA question's prompt, given the size question's.
+  std::string (*transcript)(const std::string& sizePrompt);
 };
 
 TEST(HAAndSizeTest, AcceptsOneLetterInAnyCaseAndSpacesThePlatformsApart) {
-  const std::string eks = std::string(kHA) + "~\n";
   const SizeCase cases[] = {
-      {"lower-case l", kEKSPlatform, "y\nl\n", "L", eks + kLongSize + "~\n"},
+      {"lower-case l", kEKSPlatform, "y\nl\n", "L",
+       [](const std::string& size) { return "~\n" + size + "~\n"; }},
       {"two letters, then the default", kEKSPlatform, "y\nSM\n\n", "S",
-       eks + kLongSize + kSizeRefusal + kLongSize + "~\n"},
+       [](const std::string& size) { return "~\n" + size + kSizeRefusal + size + "~\n"; }},
       {"a word", kBaremetalPlatform, "y\nSmall\nm\n", "M",
-       eks + kLongSize + kSizeRefusal + kLongSize + "~\n"},
+       [](const std::string& size) { return "~\n" + size + kSizeRefusal + size + "~\n"; }},
       {"long s upper-cases to S", kBaremetalPlatform, "y\n\xC5\xBF\n", "S",
-       eks + kLongSize + "~\n"},
-      {"GKE default", kGKEPlatform, "y\n\n", "M", std::string(kHA) + "~\n" + kGKESize + "~\n"},
+       [](const std::string& size) { return "~\n" + size + "~\n"; }},
+      {"GKE default", kGKEPlatform, "y\n\n", "M",
+       [](const std::string& size) { return "~\n" + size + "~\n"; }},
       {"GKE refusal", kGKEPlatform, "y\nXL\ns\n", "S",
-       std::string(kHA) + "~\n" + kGKESize + "~\n" + kSizeRefusal + "~\n" + kGKESize + "~\n"},
+       [](const std::string& size) {
+         return "~\n" + size + "~\n" + kSizeRefusal + "~\n" + size + "~\n";
+       }},
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,13 +108,12 @@ TEST(HAAndSizeTest, AcceptsOneLetterInAnyCaseAndSpacesThePlatformsApart) {
     askHAAndSize(d.console, c.platform, data);
     EXPECT_TRUE(data.HA);
     EXPECT_EQ(data.Size, c.size);
-    EXPECT_EQ(d.transcript, expected(c.transcript));
+    EXPECT_EQ(d.transcript,
+              expected(printedPrompt(c.platform, keys::kHighAvailability) +
+                       c.transcript(printedPrompt(c.platform, keys::kControllerSize))));
   }
 }
 
-constexpr char kRegistry[] =
-    "Would you like to configure controller with custom registry  (yes/no) : ~\n";
-constexpr char kRegistryType[] = "Provide the registry type (ecr/jfrog): ~\n";
 constexpr char kBadRegistryType[] = "Invalid registry type. Please enter 'ecr' or 'jfrog'.\n";
 
 TEST(CustomRegistryTest, UpperCaseECRIsStoredLowerAndEKSAsksAgainWithoutABlank) {
@@ -133,13 +129,12 @@ TEST(CustomRegistryTest, UpperCaseECRIsStoredLowerAndEKSAsksAgainWithoutABlank) 
   EXPECT_EQ(data.ECRroleArn, "arn:aws:iam::123456789012:role/ecr-pull");
   EXPECT_EQ(data.ECRRegion, "us-east-1");
   EXPECT_EQ(data.JfrogEndpoint, "");
-  EXPECT_EQ(d.transcript,
-            std::string(kRegistry) + kRegistryType + kBadRegistryType + kRegistryType +
-                "  Provide AWS ECR endpoint :  (e.g., 123456789012.dkr.ecr.us-west-2." +
-                std::string(settings::awsServiceDomain) +
-                "): ~\n"
-                "  Provide ECR IRSA role arn : ~\n"
-                "  Provide AWS ECR region : ~\n");
+  const std::string type = printedPrompt(kEKSPlatform, keys::kRegistryType) + "~\n";
+  EXPECT_EQ(d.transcript, printedPrompt(kEKSPlatform, keys::kCustomRegistry) + "~\n" + type +
+                              kBadRegistryType + type + "  " +
+                              printedPrompt(kEKSPlatform, keys::kECREndpoint) + "~\n  " +
+                              printedPrompt(kEKSPlatform, keys::kECRRoleARN) + "~\n  " +
+                              printedPrompt(kEKSPlatform, keys::kECRRegion) + "~\n");
 }
 
 TEST(CustomRegistryTest, GKEAsksAgainAfterABlankAndJFrogPasswordIsEncoded) {
@@ -151,11 +146,12 @@ TEST(CustomRegistryTest, GKEAsksAgainAfterABlankAndJFrogPasswordIsEncoded) {
   EXPECT_EQ(data.JfrogUserName, "jfuser");
   EXPECT_EQ(data.JfrogUserPassword, "amZwYXNz");
   EXPECT_EQ(data.ECREndpoint, "");
-  EXPECT_EQ(d.transcript, std::string(kRegistry) + kRegistryType + kBadRegistryType + "~\n" +
-                              kRegistryType +
-                              "  Provide JFrog endpoint : ~\n"
-                              "  Provide JFrog user name : ~\n"
-                              "  Provide JFrog user password : \n~\n");
+  const std::string type = printedPrompt(kGKEPlatform, keys::kRegistryType) + "~\n";
+  EXPECT_EQ(d.transcript, printedPrompt(kGKEPlatform, keys::kCustomRegistry) + "~\n" + type +
+                              kBadRegistryType + "~\n" + type + "  " +
+                              printedPrompt(kGKEPlatform, keys::kJfrogEndpoint) + "~\n  " +
+                              printedPrompt(kGKEPlatform, keys::kJfrogUserName) + "~\n  " +
+                              printedPrompt(kGKEPlatform, keys::kJfrogPassword) + "\n~\n");
 }
 
 TEST(CustomRegistryTest, DeclinedLeavesTheRegistryEmpty) {
@@ -164,7 +160,7 @@ TEST(CustomRegistryTest, DeclinedLeavesTheRegistryEmpty) {
   askCustomRegistry(d.console, kEKSPlatform, data);
   EXPECT_FALSE(data.CustomRegistryEnabled);
   EXPECT_EQ(data.RegistryType, "");
-  EXPECT_EQ(d.transcript, kRegistry);
+  EXPECT_EQ(d.transcript, printedPrompt(kEKSPlatform, keys::kCustomRegistry) + "~\n");
 }
 
 TEST(BackupRestoreTest, AirgapAsksNoIdentityAndUsesItsOwnWording) {
@@ -177,12 +173,11 @@ TEST(BackupRestoreTest, AirgapAsksNoIdentityAndUsesItsOwnWording) {
   EXPECT_EQ(data.BucketName, "airgap-backups");
   EXPECT_EQ(data.Region, "local-1");
   EXPECT_EQ(data.BackupRoleARN, "");
-  EXPECT_EQ(d.transcript,
-            "Would you like to configure backup and restore for the controller?  (yes/no) : ~\n"
-            " Do you want to restore from a previous backup?  (yes/no) : ~\n"
-            " Provide the name of the latest backup for the controller restore : ~\n"
-            " Provide the name of the S3 bucket for storing backups : ~\n"
-            " Provide the backup bucket region : ~\n");
+  EXPECT_EQ(d.transcript, printedPrompt(kBaremetalPlatform, keys::kBackupRestore) + "~\n " +
+                              printedPrompt(kBaremetalPlatform, keys::kRestore) + "~\n " +
+                              printedPrompt(kBaremetalPlatform, keys::kRestoreBackupName) + "~\n " +
+                              printedPrompt(kBaremetalPlatform, keys::kBackupBucket) + "~\n " +
+                              printedPrompt(kBaremetalPlatform, keys::kBackupRegion) + "~\n");
 }
 
 TEST(BackupRestoreTest, GKEWithoutRestoreAsksForAServiceAccount) {
@@ -194,17 +189,12 @@ TEST(BackupRestoreTest, GKEWithoutRestoreAsksForAServiceAccount) {
   EXPECT_FALSE(data.Restore);
   EXPECT_EQ(data.RestoreFolderName, "");
   EXPECT_EQ(data.BackupRoleARN, account);
-  const std::string identity =
-      " Provide the backup service account arn :  (e.g., "
-      "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
-      std::string(settings::gcpServiceAccountDomain) + "): ";
+  const std::string identity = " " + printedPrompt(kGKEPlatform, keys::kBackupServiceAccount);
   EXPECT_EQ(d.transcript,
-            expected("Would you like to configure backup and restore for the controller  (yes/no) "
-                     ": ~\n"
-                     " Do you want to restore from a previous backup  (yes/no) : ~\n"
-                     " Provide the name of the cloud storage bucket name for storing backups : ~\n"
-                     " Provide the backup bucket region : ~\n" +
-                     identity +
+            expected(printedPrompt(kGKEPlatform, keys::kBackupRestore) + "~\n " +
+                     printedPrompt(kGKEPlatform, keys::kRestore) + "~\n " +
+                     printedPrompt(kGKEPlatform, keys::kBackupBucket) + "~\n " +
+                     printedPrompt(kGKEPlatform, keys::kBackupRegion) + "~\n" + identity +
                      "Invalid GKE service account. Please enter a valid service account.\n"
                      "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#backup-iam-role-arn] "
                      "for more info.\n" +
@@ -216,23 +206,26 @@ TEST(BackupRestoreTest, DeclinedAsksNothingMore) {
   ConfigData data;
   askBackupRestore(d.console, kEKSPlatform, data);
   EXPECT_FALSE(data.BackupRestoreEnabled);
-  EXPECT_EQ(d.transcript,
-            "Would you like to configure backup and restore for the controller  (yes/no) : ~\n");
+  EXPECT_EQ(d.transcript, printedPrompt(kEKSPlatform, keys::kBackupRestore) + "~\n");
 }
 
 TEST(TsdbBackupTest, GKEAsksForTheStorageKeyFirstAndEKSNever) {
-  const std::string tail =
-      " Provide the TSDB backup bucket name : ~\n"
-      " Provide the TSDB backup bucket region : ~\n"
-      " Provide the TSDB backup role arn : ~\n";
-  const std::string enable = "Would you like to configure the TSDB backup  (yes/no) : ~\n";
+  // The gate, then `first` (if any) before the bucket's three questions.
+  auto asked = [](const Platform& platform, const std::string& first) {
+    return printedPrompt(platform, keys::kTSDBBackup) + "~\n" + first + " " +
+           printedPrompt(platform, keys::kTSDBBackupBucket) + "~\n " +
+           printedPrompt(platform, keys::kTSDBBackupRegion) + "~\n " +
+           printedPrompt(platform, keys::kTSDBBackupRoleARN) + "~\n";
+  };
 
   Dialogue gke("yes\nc3RvcmFnZWtleQ==\ntsdb\nus-central1\narn:aws:iam::123456789012:role/tsdb\n");
   ConfigData gkeData;
   askTSDBBackup(gke.console, kGKEPlatform, gkeData);
   EXPECT_EQ(gkeData.GkeStorageAccountKey, "c3RvcmFnZWtleQ==");
   EXPECT_EQ(gkeData.TsdbBackupRoleARN, "arn:aws:iam::123456789012:role/tsdb");
-  EXPECT_EQ(gke.transcript, enable + " Provide the storage account key : ~\n" + tail);
+  EXPECT_EQ(
+      gke.transcript,
+      asked(kGKEPlatform, " " + printedPrompt(kGKEPlatform, keys::kStorageAccountKey) + "~\n"));
 
   Dialogue eks("yes\ntsdb\nus-east-1\narn:aws:iam::123456789012:role/tsdb\n");
   ConfigData eksData;
@@ -241,13 +234,17 @@ TEST(TsdbBackupTest, GKEAsksForTheStorageKeyFirstAndEKSNever) {
   EXPECT_EQ(eksData.GkeStorageAccountKey, "");
   EXPECT_EQ(eksData.TsdbBackupBucket, "tsdb");
   EXPECT_EQ(eksData.TsdbBackupBucketRegion, "us-east-1");
-  EXPECT_EQ(eks.transcript, enable + tail);
+  EXPECT_EQ(eks.transcript, asked(kEKSPlatform, ""));
 }
 
-constexpr char kLabels[] = "Would you like to configure namespace labels :  (yes/no) : ~\n";
-constexpr char kLabelCount[] = " How many namespace labels do you want to add :  (default: 1): ";
-constexpr char kLabelPair[] =
-    "  Provide the namespace label key :   Provide the namespace label value : ~\n";
+// The namespace labels' questions as printed, alike on every platform: the gate with its spacing
+// line, the count, and an item's key and value with no spacing line between them.
+struct LabelPrompts {
+  std::string gate = printedPrompt(kEKSPlatform, keys::kEnableNamespaceLabels) + "~\n";
+  std::string count = " " + printedPrompt(kEKSPlatform, keys::kNamespaceLabels);
+  std::string pair = "  " + printedPrompt(kEKSPlatform, keys::kNamespaceLabels, "key") + "  " +
+                     printedPrompt(kEKSPlatform, keys::kNamespaceLabels, "value") + "~\n";
+};
 
 TEST(NamespaceLabelsTest, TwoLabelsAreNumberedWithNoBlankBetweenKeyAndValue) {
   Dialogue d("yes\n2\nteam\nblue\ntier\ngold\n");
@@ -258,8 +255,9 @@ TEST(NamespaceLabelsTest, TwoLabelsAreNumberedWithNoBlankBetweenKeyAndValue) {
   EXPECT_EQ(data.NamespaceLabels[0].Value, "blue");
   EXPECT_EQ(data.NamespaceLabels[1].Key, "tier");
   EXPECT_EQ(data.NamespaceLabels[1].Value, "gold");
-  EXPECT_EQ(d.transcript, std::string(kLabels) + kLabelCount + "~\nNamespace Label 1:\n" +
-                              kLabelPair + "Namespace Label 2:\n" + kLabelPair);
+  const LabelPrompts p;
+  EXPECT_EQ(d.transcript, p.gate + p.count + "~\nNamespace Label 1:\n" + p.pair +
+                              "Namespace Label 2:\n" + p.pair);
 }
 
 TEST(NamespaceLabelsTest, ZeroGivesAnEmptyListButStaysEnabled) {
@@ -268,7 +266,8 @@ TEST(NamespaceLabelsTest, ZeroGivesAnEmptyListButStaysEnabled) {
   askNamespaceLabels(d.console, data);
   EXPECT_TRUE(data.NamespaceLabelsEnabled);
   EXPECT_TRUE(data.NamespaceLabels.empty());
-  EXPECT_EQ(d.transcript, std::string(kLabels) + kLabelCount + "~\n");
+  const LabelPrompts p;
+  EXPECT_EQ(d.transcript, p.gate + p.count + "~\n");
 }
 
 TEST(NamespaceLabelsTest, NegativeCountIsRefusedInRedAndAskedAgain) {
@@ -277,8 +276,9 @@ TEST(NamespaceLabelsTest, NegativeCountIsRefusedInRedAndAskedAgain) {
   askNamespaceLabels(d.console, data);
   ASSERT_EQ(data.NamespaceLabels.size(), 1u);
   const std::string refusal = "\x1b[31mThe number cannot be negative.\x1b[0m\n";
-  EXPECT_EQ(d.transcript, std::string(kLabels) + kLabelCount + refusal + kLabelCount + refusal +
-                              kLabelCount + "~\nNamespace Label 1:\n" + kLabelPair);
+  const LabelPrompts p;
+  EXPECT_EQ(d.transcript, p.gate + p.count + refusal + p.count + refusal + p.count +
+                              "~\nNamespace Label 1:\n" + p.pair);
 }
 
 TEST(NamespaceLabelsTest, HugeCountAsksOnlyAsLongAsAnswersCome) {
@@ -295,14 +295,21 @@ TEST(NamespaceLabelsTest, DeclinedLeavesTheListEmpty) {
   askNamespaceLabels(d.console, data);
   EXPECT_FALSE(data.NamespaceLabelsEnabled);
   EXPECT_TRUE(data.NamespaceLabels.empty());
-  EXPECT_EQ(d.transcript, kLabels);
+  EXPECT_EQ(d.transcript, LabelPrompts().gate);
 }
 
-constexpr char kTolerations[] = "Would you like to configure pod tolerations :  (yes/no) : ~\n";
-constexpr char kTolerationCount[] = " How many tolerations do you want to add :  (default: 1): ~\n";
-constexpr char kValue[] = "  Provide  pod toleration value : ";
-constexpr char kEffect[] =
-    "  Provide  pod toleration effect (NoSchedule/PreferNoSchedule/NoExecute): ";
+// A platform's toleration questions as printed: the gate and the count with their spacing lines,
+// then an item's fields, each indented by two blanks.
+struct TolerationPrompts {
+  explicit TolerationPrompts(const Platform& platform)
+      : gate(printedPrompt(platform, keys::kEnablePodTolerations) + "~\n"),
+        count(" " + printedPrompt(platform, keys::kPodTolerations)),
+        key("  " + printedPrompt(platform, keys::kPodTolerations, "key") + "~\n"),
+        op("  " + printedPrompt(platform, keys::kPodTolerations, "operator") + "~\n"),
+        value("  " + printedPrompt(platform, keys::kPodTolerations, "value")),
+        effect("  " + printedPrompt(platform, keys::kPodTolerations, "effect")) {}
+  std::string gate, count, key, op, value, effect;
+};
 
 TEST(PodTolerationsTest, OperatorIsCaseSensitiveAndAskedAgainAfterABlank) {
   Dialogue d("yes\n1\ndedicated\nexists\nExists\ncontroller\nNoExecute\n");
@@ -313,13 +320,11 @@ TEST(PodTolerationsTest, OperatorIsCaseSensitiveAndAskedAgainAfterABlank) {
   EXPECT_EQ(data.Tolerations[0].Operator, "Exists");
   EXPECT_EQ(data.Tolerations[0].Value, "controller");
   EXPECT_EQ(data.Tolerations[0].Effect, "NoExecute");
-  const std::string op = "  Provide  pod toleration operator (Exists/Equal) : ~\n";
+  const TolerationPrompts p(kEKSPlatform);
   // No spacing line after the effect: whatever is asked next follows on the same line.
-  EXPECT_EQ(d.transcript, std::string(kTolerations) + kTolerationCount +
-                              "Toleration 1:\n"
-                              "  Provide  pod toleration key : ~\n" +
-                              op + "Invalid operator. Please enter 'Exists' or 'Equal'.\n~\n" + op +
-                              kValue + "~\n" + kEffect);
+  EXPECT_EQ(d.transcript, p.gate + p.count + "~\nToleration 1:\n" + p.key + p.op +
+                              "Invalid operator. Please enter 'Exists' or 'Equal'.\n~\n" + p.op +
+                              p.value + "~\n" + p.effect);
 }
 
 TEST(PodTolerationsTest, AirgapWordingAndMessagesWithThreeLeadingBlanks) {
@@ -331,16 +336,15 @@ TEST(PodTolerationsTest, AirgapWordingAndMessagesWithThreeLeadingBlanks) {
   EXPECT_EQ(data.Tolerations[0].Operator, "Equal");
   EXPECT_EQ(data.Tolerations[0].Effect, "NoSchedule");
   EXPECT_EQ(data.Tolerations[1].Key, "k2");
-  const std::string key = "  Provide  pod toleration key: ~\n";
-  const std::string op = "  Provide  pod toleration operator (Exists/Equal): ~\n";
+  const TolerationPrompts p(kBaremetalPlatform);
   // The refusals are plain even with colour on.
   EXPECT_EQ(d.transcript,
-            std::string(kTolerations) + kTolerationCount + "Toleration 1:\n" + key + op +
-                "   Invalid operator. Please enter 'Exists' or 'Equal'.\n~\n" + op + kValue +
-                "~\n" + kEffect +
+            p.gate + p.count + "~\nToleration 1:\n" + p.key + p.op +
+                "   Invalid operator. Please enter 'Exists' or 'Equal'.\n~\n" + p.op + p.value +
+                "~\n" + p.effect +
                 "   Invalid effect. Please enter 'NoSchedule', 'PreferNoSchedule', or "
                 "'NoExecute'.\n~\n" +
-                kEffect + "Toleration 2:\n" + key + op + kValue + "~\n" + kEffect);
+                p.effect + "Toleration 2:\n" + p.key + p.op + p.value + "~\n" + p.effect);
 }
 
 TEST(PodTolerationsTest, ZeroAndNegativeCounts) {
@@ -349,10 +353,8 @@ TEST(PodTolerationsTest, ZeroAndNegativeCounts) {
   askPodTolerations(d.console, kGKEPlatform, data);
   EXPECT_TRUE(data.PodTolerationsEnabled);
   EXPECT_TRUE(data.Tolerations.empty());
-  EXPECT_EQ(d.transcript, std::string(kTolerations) +
-                              " How many tolerations do you want to add :  (default: 1): "
-                              "The number cannot be negative.\n" +
-                              kTolerationCount);
+  const TolerationPrompts p(kGKEPlatform);
+  EXPECT_EQ(d.transcript, p.gate + p.count + "The number cannot be negative.\n" + p.count + "~\n");
 }
 
 constexpr char kBoolRefusal[] = "Invalid input. Please enter 'yes', 'no', 'y', or 'n'.\n";
@@ -368,7 +370,6 @@ TEST(AdvancedConfigTest, DeclinedGivesThePlatformsDefaultsAfterItsOwnHelpLine) {
       {kGKEPlatform, "#advanced-configurations", true},
       {kBaremetalPlatform, "#advanced-configurations", false},
   };
-  const std::string prompt = "Would you like to enable advanced configuration  (yes/no) : ";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.anchor + std::string(c.ha ? " with HA" : " without HA"));
     Dialogue d("maybe\nno\n");
@@ -378,6 +379,7 @@ TEST(AdvancedConfigTest, DeclinedGivesThePlatformsDefaultsAfterItsOwnHelpLine) {
     EXPECT_EQ(data.HA, c.ha);
     EXPECT_EQ(data.Size, "S");
     EXPECT_TRUE(data.GenerateSelfSignedCerts);
+    const std::string prompt = printedPrompt(c.platform, keys::kAdvancedConfiguration);
     EXPECT_EQ(d.transcript, expected(prompt + kBoolRefusal +
                                      "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/" +
                                      c.anchor + "] for more info.\n" + prompt + "~\n"));
@@ -395,7 +397,7 @@ TEST(AdvancedConfigTest, AcceptedLeavesTheRecordToTheQuestionsThatFollow) {
 }
 
 TEST(MoreAdvancedConfigTest, OneGateForEveryPlatform) {
-  const std::string prompt = "Would you like to enable More advanced configuration  (yes/no) : ";
+  const std::string prompt = printedPrompt(kEKSPlatform, keys::kMoreAdvancedConfiguration);
   for (const auto& [answers, enabled] : {std::pair{"N\n", false}, std::pair{"x\nYES\n", true}}) {
     Dialogue d(answers);
     ConfigData data;
@@ -413,6 +415,9 @@ TEST(MoreAdvancedConfigTest, OneGateForEveryPlatform) {
 
 TEST(ExternalDatabaseTest, EKSTakesAnRDSHostAndGKEAPrivateAddress) {
   const std::string rds = "db.abc123.us-east-1.rds." + std::string(settings::awsServiceDomain);
+  const std::string eksGate = printedPrompt(kEKSPlatform, keys::kExternalDatabase) + "~\n";
+  const std::string gkeGate = printedPrompt(kGKEPlatform, keys::kExternalDatabase) + "~\n";
+  const std::string gkeHost = " " + printedPrompt(kGKEPlatform, keys::kDatabaseIPAddress);
   const struct {
     const Platform& platform;
     std::string answers;
@@ -420,16 +425,14 @@ TEST(ExternalDatabaseTest, EKSTakesAnRDSHostAndGKEAPrivateAddress) {
     std::string transcript;
   } cases[] = {
       {kEKSPlatform, "yes\n" + rds + "\n", rds,
-       "Would you like to configure the external database(RDS)  (yes/no) : ~\n"
-       " Provide the RDS endpoint : ~\n"},
+       eksGate + " " + printedPrompt(kEKSPlatform, keys::kDatabaseEndpoint) + "~\n"},
       {kGKEPlatform, "yes\n" + rds + "\n10.0.0.5\n", "10.0.0.5",
-       "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"
-       " Provide the private IP address of the database instance : "
-       "Invalid IP address. Please enter a valid IP address.\n"
-       "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#database-host] for more info.\n"
-       " Provide the private IP address of the database instance : ~\n"},
-      {kGKEPlatform, "no\n", "",
-       "Would you like to configure the external database(SQL)?  (yes/no) : ~\n"},
+       gkeGate + gkeHost +
+           "Invalid IP address. Please enter a valid IP address.\n"
+           "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#database-host] for more "
+           "info.\n" +
+           gkeHost + "~\n"},
+      {kGKEPlatform, "no\n", "", gkeGate},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -443,9 +446,7 @@ TEST(ExternalDatabaseTest, EKSTakesAnRDSHostAndGKEAPrivateAddress) {
 }
 
 TEST(HasCertificatesTest, SetsOnlyCertsEnable) {
-  const std::string prompt =
-      "Do you have SSL certificates for the provided fully qualified domain name (FQDN)  (yes/no) "
-      ": ";
+  const std::string prompt = printedPrompt(kEKSPlatform, keys::kSSLCertificates);
   Dialogue d("?\nyes\n");
   ConfigData data;
   EXPECT_TRUE(askHasCertificates(d.console, data));
@@ -462,8 +463,9 @@ TEST(HasCertificatesTest, SetsOnlyCertsEnable) {
 }
 
 TEST(IrsaTest, EKSAsksForAnIAMRoleAndGKEForAServiceAccount) {
-  const std::string gate = "Configure IRSA role to provision clusters  (yes/no) : ~\n";
   const std::string account = "irsa@project.iam." + std::string(settings::gcpServiceAccountDomain);
+  const std::string gkeGate = printedPrompt(kGKEPlatform, keys::kIRSA) + "~\n";
+  const std::string gkeAccount = " " + printedPrompt(kGKEPlatform, keys::kIRSAServiceAccount);
   const struct {
     const Platform& platform;
     std::string answers;
@@ -471,18 +473,16 @@ TEST(IrsaTest, EKSAsksForAnIAMRoleAndGKEForAServiceAccount) {
     std::string transcript;
   } cases[] = {
       {kEKSPlatform, "yes\narn:aws:iam::123456789012:role/irsa\n",
-       "arn:aws:iam::123456789012:role/irsa", gate + " Provide the IRSA role arn : ~\n"},
+       "arn:aws:iam::123456789012:role/irsa",
+       printedPrompt(kEKSPlatform, keys::kIRSA) + "~\n " +
+           printedPrompt(kEKSPlatform, keys::kIRSARoleARN) + "~\n"},
       {kGKEPlatform, "yes\narn:aws:iam::123456789012:role/irsa\n" + account + "\n", account,
-       gate +
-           " Provide the IRSA service account arn :  (e.g., "
-           "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
-           std::string(settings::gcpServiceAccountDomain) +
-           "): Invalid GKE service account. Please enter a valid service account.\n"
-           "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#irsa-role-arn] for more info.\n"
-           " Provide the IRSA service account arn :  (e.g., "
-           "ServiceAccount_Name@GCP_PROJECT_ID.iam." +
-           std::string(settings::gcpServiceAccountDomain) + "): ~\n"},
-      {kGKEPlatform, "no\n", "", gate},
+       gkeGate + gkeAccount +
+           "Invalid GKE service account. Please enter a valid service account.\n"
+           "Visit [@docsBaseURL@/selfhosted/setupsmith_parameters/#irsa-role-arn] for more "
+           "info.\n" +
+           gkeAccount + "~\n"},
+      {kGKEPlatform, "no\n", "", gkeGate},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);

@@ -50,4 +50,8 @@ std::string questionPrompt(const Platform& platform, std::string_view key, std::
   return "";
 }
 
+std::string printedPrompt(const Platform& platform, std::string_view key, std::string_view field) {
+  return questionPrompt(platform, key, field) + " ";
+}
+
 }  // namespace test_support

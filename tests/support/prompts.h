@@ -16,4 +16,9 @@ namespace test_support {
 std::string questionPrompt(const Platform& platform, std::string_view key,
                            std::string_view field = "");
 
+/// `questionPrompt` as the interview prints it at a terminal: followed by its one blank, ready for
+/// the answer.
+std::string printedPrompt(const Platform& platform, std::string_view key,
+                          std::string_view field = "");
+
 }  // namespace test_support
