@@ -23,7 +23,7 @@ using test_support::everythingUnder;
 using test_support::joined;
 using test_support::kInputEnded;
 using test_support::occurrences;
-using test_support::questionPrompt;
+using test_support::printedPrompt;
 using test_support::run;
 using test_support::Script;
 using test_support::script;
@@ -80,8 +80,8 @@ TEST(InputError, EndsTheRunWithOneMessageAndLeavesNothing) {
   // As at the end of input, a line feed first ends the prompt's line.
   EXPECT_EQ(ending.err,
             "\nsetupsmith: cannot read standard input: Is a directory; no file was written\n");
-  // The first question, with the blank printed after its prompt.
-  EXPECT_EQ(ending.out, questionPrompt(*s.platform, keys::kFQDN) + " ");
+  // The first question, as printed.
+  EXPECT_EQ(ending.out, printedPrompt(*s.platform, keys::kFQDN));
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 

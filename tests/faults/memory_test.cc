@@ -30,7 +30,7 @@ using test_support::everythingUnder;
 using test_support::expectedDocument;
 using test_support::joined;
 using test_support::kProgram;
-using test_support::questionPrompt;
+using test_support::printedPrompt;
 using test_support::readFile;
 using test_support::run;
 using test_support::Script;
@@ -124,8 +124,8 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndLeavesNothing) {
   EXPECT_EQ(ending.status, 2) << ending.err.substr(0, 2000);
   // As at the end of input, a line feed first ends the prompt's line.
   EXPECT_EQ(ending.err, "\nsetupsmith: out of memory; no file was written\n");
-  // The first question, with the blank printed after its prompt.
-  EXPECT_EQ(ending.out, questionPrompt(*s.platform, keys::kFQDN) + " ");
+  // The first question, as printed.
+  EXPECT_EQ(ending.out, printedPrompt(*s.platform, keys::kFQDN));
   EXPECT_TRUE(everythingUnder(dir.path).empty());
 }
 
