@@ -387,24 +387,21 @@ bool readToEnd(int fd, size_t expected, std::string* bytes, int* error) {
   return true;
 }
 
-// Reads the regular file `path` whole, at most 1 MiB, into `*bytes`; `*problem` says why not,
+// Reads the regular file `path` whole, at most 1 MiB, into `*bytes`; the outcome says why not,
 // naming the file as `subject`.
-bool readRegularFile(const std::string& path, const std::string& subject, std::string* bytes,
-                     std::string* problem) {
+SecretOutcome readRegularFile(const std::string& path, const std::string& subject,
+                              std::string* bytes) {
   struct stat status;
-  posix::Descriptor fd = openRegularFile(path, &status, subject, problem);
-  if (fd.get() < 0) return false;
+  SecretOutcome outcome;
+  posix::Descriptor fd = openRegularFile(path, &status, subject, &outcome.problem);
+  if (fd.get() < 0) return outcome;
   int error = 0;
-  if (!readToEnd(fd.get(), status.st_size, bytes, &error)) {
-    *problem = cannotBeRead(subject, error);
-    return false;
-  }
+  if (!readToEnd(fd.get(), status.st_size, bytes, &error)) return {cannotBeRead(subject, error)};
   if (bytes->size() > kMaxFileSize) {
     posix::wipe(*bytes);
-    *problem = subject + "is larger than 1 MiB";
-    return false;
+    return {subject + "is larger than 1 MiB"};
   }
-  return true;
+  return {};
 }
 
 // The tags of the entries of a POSIX access ACL (as the kernel stores it in the extended
@@ -473,11 +470,8 @@ SecretOutcome readSecretFile(const AnswersFile& answers, const std::string& path
   if (path.find('\0') != std::string::npos) return {"the file name holds a NUL character"};
   std::string full = path[0] == '/' ? path : answers.directory + "/" + path;
   std::string content;
-  SecretOutcome outcome;
-  if (!readRegularFile(full, "the file " + escapeForTerminal(path) + " ", &content,
-                       &outcome.problem)) {
-    return outcome;
-  }
+  SecretOutcome read = readRegularFile(full, "the file " + escapeForTerminal(path) + " ", &content);
+  if (!read.ok()) return read;
   shapeSecret(content, shape, true, value);
   posix::wipe(content);
   return {};

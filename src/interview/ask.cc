@@ -263,44 +263,37 @@ const AnswerNode* AnswerBook::find(const AnswerPath& path, int* line) const {
   return nullptr;
 }
 
-bool AnswerBook::textOf(const Question& row, bool count, const AnswerNode& node, std::string* text,
-                        std::string* reference, std::string* problem) const {
+AnswerBook::TextOutcome AnswerBook::textOf(const Question& row, bool count, const AnswerNode& node,
+                                           std::string* text, std::string* reference) const {
   if (count) {
     bool items = node.kind == AnswerNode::Kind::kSequence;
     for (const AnswerNode& item : node.items) {
       items = items && item.kind == AnswerNode::Kind::kMapping;
     }
     if (!items) {
-      *problem = "a list expected: one mapping per item";
-      return false;
+      return {"a list expected: one mapping per item"};
     }
     *text = std::to_string(node.items.size());
-    return true;
+    return {};
   }
   if (node.kind == AnswerNode::Kind::kScalar) {
     *text = node.text;
   } else if (node.kind == AnswerNode::Kind::kMapping && row.secrecy != Secrecy::kNone) {
     SecretOutcome read = readSecretReference(*file_, node, row.secretShape, text);
-    if (!read.ok()) {
-      *problem = std::move(read.problem);
-      return false;
-    }
+    if (!read.ok()) return {std::move(read.problem)};
     *reference = referenceText(*file_, node);
   } else {
-    *problem = node.kind == AnswerNode::Kind::kMapping ? "text expected, not a mapping"
-                                                       : "text expected, not a list";
-    return false;
+    return {node.kind == AnswerNode::Kind::kMapping ? "text expected, not a mapping"
+                                                    : "text expected, not a list"};
   }
   if (row.shape == AnswerShape::kLine) {
     if (text->find('\n') != std::string::npos) {
-      *problem = "one line expected";
-      return false;
+      return {"one line expected"};
     }
   } else if (hasWhiteSpace(*text)) {
-    *problem = "one word expected, without white space";
-    return false;
+    return {"one word expected, without white space"};
   }
-  return true;
+  return {};
 }
 
 void AnswerBook::answerFromFile(Console& console, const AnswerPath& path, const Question& row,
@@ -325,8 +318,10 @@ bool AnswerBook::answerFromNode(Console& console, const AnswerPath& path, const 
                                 const std::function<std::string()>& text) {
   const Question& rule = given.rule;
   const bool shown = rule.secrecy == Secrecy::kNone;
-  std::string value, reference, problem;
-  bool usable = textOf(rule, given.count, given.node, &value, &reference, &problem);
+  std::string value, reference;
+  TextOutcome read = textOf(rule, given.count, given.node, &value, &reference);
+  const bool usable = read.ok();
+  std::string problem = std::move(read.problem);
   Capture capture(usable ? value + "\n" : "", atTerminal_ && console.colour(), !usable);
   if (usable && capture.accepted(run)) {
     replay(console, capture.lead());

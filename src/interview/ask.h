@@ -88,10 +88,15 @@ class AnswerBook {
  private:
   /// The file's node at `path`, if any, and the line of its key.
   const AnswerNode* find(const AnswerPath& path, int* line) const;
-  /// The text a node gives for `question` (for a list's `count`, its length), or false with a
-  /// problem.
-  bool textOf(const Question& question, bool count, const AnswerNode& node, std::string* text,
-              std::string* reference, std::string* problem) const;
+  /// Why a node's text cannot answer its question; empty when it can.
+  struct TextOutcome {
+    std::string problem;
+    bool ok() const { return problem.empty(); }
+  };
+  /// Reads into `*text` what a node gives for `question` (for a list's `count`, its length) and
+  /// into `*reference` how a secret it names is shown.
+  TextOutcome textOf(const Question& question, bool count, const AnswerNode& node,
+                     std::string* text, std::string* reference) const;
   /// answer() for a book of a file.
   void answerFromFile(Console& console, const AnswerPath& path, const Question& question,
                       AskedQuestion& record, const std::function<void(Console&)>& run,
