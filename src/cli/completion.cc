@@ -302,6 +302,10 @@ std::vector<Candidate> subcommandCandidates(const Command& command, std::string_
   return candidates;
 }
 
+// The directive line: ":nofiles" ends a reply the shell should take as it is, and offer nothing
+// else; ":files" asks the shell for file names instead of candidates, and ":files " followed by
+// a prefix (a flag and its "=") for file names behind that prefix, which the word being typed
+// begins with.
 std::string completionReply(const Command& root, std::vector<std::string> words,
                             bool descriptions) {
   std::string current;

@@ -24,12 +24,8 @@ const std::vector<Shell>& shells();
 /// asks for candidates without their descriptions.
 std::string completionScript(const Command& root, const Shell& shell, bool descriptions);
 
-/// The answer to a completion request whose last word is the one being typed and whose other
-/// words precede it: one candidate per line (with a tab and its description when
-/// `descriptions`), then the directive line. ":nofiles" ends a reply the shell should take as it
-/// is, and offer nothing else; ":files" asks the shell for file names instead of candidates, and
-/// ":files " followed by a prefix (a flag and its "=") for file names behind that prefix, which
-/// the word being typed begins with.
+/// The answer to a completion request whose last word is the one being typed: one candidate per
+/// line (with a tab and its description when `descriptions`), then the directive line.
 std::string completionReply(const Command& root, std::vector<std::string> words, bool descriptions);
 
 /// The subcommands of `command` whose names begin with `typed`, sorted by name: those that help

@@ -96,6 +96,9 @@ void addDefaultCommands(Command& root) {
   }
 }
 
+// Help goes to `streams.out`; a refused command line to `streams.err` ("Error:", the message,
+// then the usage or a pointer to --help). The flags' values are stored with where they were
+// written, and the layer's own copies wiped once stored.
 Result execute(Command& root, const std::vector<std::string>& args, const Streams& streams) {
   addDefaultCommands(root);
   Plan plan = cli::plan(root, args);

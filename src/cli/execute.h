@@ -20,10 +20,8 @@ struct Result {
 void addDefaultCommands(Command& root);
 
 /// Runs the command line `args` (the words after the program's name) on the tree under `root`:
-/// prints help on `streams.out`, or reports a refused command line on `streams.err` ("Error:",
-/// the message, then the usage or a pointer to --help), or stores the flags' values (and where
-/// they were written) and runs the command's action. The layer's own copies of the values are
-/// wiped once stored. Calls addDefaultCommands first.
+/// prints help, reports a refused command line, or stores the flags' values and runs the
+/// command's action. Calls addDefaultCommands first.
 Result execute(Command& root, const std::vector<std::string>& args, const Streams& streams);
 
 }  // namespace cli

@@ -136,6 +136,8 @@ void Console::skipRestOfLine() {
   }
 }
 
+// `*word` stays untouched when no word came. At a terminal, the end-of-file key on an empty line
+// ends this read only. Throws only when the input cannot be read (InputEnded with the error).
 bool Console::readWord(std::string* word) {
   DecodedChar c;
   for (;;) {
@@ -193,6 +195,9 @@ std::string Console::readLine() {
   }
 }
 
+// Reads at a terminal do this themselves; a dialogue calls it before its first question so that
+// the question is written after the mode is on. Throws InputEnded when the terminal cannot be
+// set.
 void Console::holdTerminal() {
   if (terminalHeld_ || !atTerminal()) return;
   terminalHeld_ = true;

@@ -11,9 +11,7 @@
 class LineEditor;
 
 /// Thrown by a read when standard input has ended, or cannot be read, and the dialogue still
-/// needs an answer. The command running the interview catches it, says so in one line on standard
-/// error (unless the console has already said it), writes no document and ends with exit
-/// status 2.
+/// needs an answer; the command running the interview catches it and writes no document.
 struct InputEnded {
   /// Empty when the input came to its end; otherwise the system's text for the error that
   /// stopped the read.
@@ -72,11 +70,8 @@ class Console {
   /// line feed of Enter is still written. Reads from anything else are not affected.
   void setHidden(bool hidden) { hidden_ = hidden; }
 
-  /// The one-word read. Returns false when a line feed or the end of input came before any
-  /// word (then `*word` is untouched); otherwise stores the word, consumes the rest of the
-  /// line including its line feed, and returns true. At a terminal, the end-of-file key on an
-  /// empty line ends this read only. Throws only when the input cannot be read (InputEnded with
-  /// the error).
+  /// The one-word read: false when a line feed or the end of input came before any word;
+  /// otherwise stores the word, consumes the rest of its line and returns true.
   bool readWord(std::string* word);
   /// True once the input has ended and every byte of it has been consumed. At a terminal this
   /// reads the next line, and the end-of-file key on an empty line is an end for this call only.
@@ -91,9 +86,7 @@ class Console {
   TerminalOutcome readPassword(std::string_view prompt, std::string* password);
 
   /// At a terminal, puts it in the program's mode (no echo, each key as typed) until
-  /// releaseTerminal(), so that nothing typed between two questions is echoed. Reads at a
-  /// terminal do this themselves; a dialogue calls it before its first question so that the
-  /// question is written after the mode is on. Throws InputEnded when the terminal cannot be set.
+  /// releaseTerminal(), so that nothing typed between two questions is echoed.
   void holdTerminal();
   /// Gives the terminal its settings back, if held; with `discardTypedAhead`, what was typed and
   /// not yet read goes too (the run ended early: none of it was meant for the shell).

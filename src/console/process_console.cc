@@ -167,6 +167,9 @@ class ProcessTerminal : public Terminal {
     return tcgetattr(STDIN_FILENO, &settings) == 0;
   }
 
+  // Where the terminal is not the controlling one, its signal characters are left to the
+  // program. Until restore(), every signal that ends or stops the process gives the saved settings
+  // back first (discarding what was typed and not read), and a continue puts the mode on again.
   TerminalOutcome enter() override {
     {
       posix::SignalsHeld signalsHeld(handledSignals());
@@ -209,6 +212,8 @@ class ProcessTerminal : public Terminal {
     }
   }
 
+  // What follows the end of an answer stays in the terminal's queue for the next reader. A
+  // hang-up (the terminal's end closed) ends the process as SIGHUP does, unless SIGHUP is ignored.
   TerminalReadOutcome read(char* buffer, size_t size) override {
     if (inForeground()) {
       // A stop, a continue or a resize only sets a flag for the editor. Held back from the look

@@ -71,21 +71,16 @@ class Terminal {
   virtual ~Terminal() = default;
   /// True when standard input is a terminal.
   virtual bool inputIsTerminal() = 0;
-  /// Puts the terminal in the program's mode: no echo, no line discipline (each key arrives as
-  /// typed), signal characters kept, or left to the program where the terminal is not the
-  /// controlling one. The first call saves the settings the terminal had, which come back at
-  /// restore(); until then every signal that ends or stops the process gives them back first
-  /// (discarding what was typed and not read), and a continue puts the mode on again. Fails when
-  /// the settings cannot be read or applied.
+  /// Puts the terminal in the program's mode (no echo, each key as typed, signal characters
+  /// kept); the first call saves the settings restore() gives back, and every signal that ends
+  /// or stops the process gives them back first.
   virtual TerminalOutcome enter() = 0;
   /// Gives the terminal back the settings saved at the first enter(), once; with
   /// `discardTypedAhead` what was typed and not yet read goes too, so that it never reaches the
   /// shell. Does nothing when no mode is on.
   virtual void restore(bool discardTypedAhead) = 0;
-  /// Waits for input and reads at most `size` bytes into `buffer`. Takes no byte beyond the first
-  /// CR, LF or end-of-file character (the end of an answer), so what follows stays in the
-  /// terminal's queue for the next reader. Never retries by itself after a signal. A hang-up (the
-  /// terminal's end closed) ends the process as SIGHUP does, unless SIGHUP is ignored.
+  /// Waits for input and reads at most `size` bytes into `buffer`, none beyond the first CR, LF
+  /// or end-of-file character. Never retries by itself after a signal.
   virtual TerminalReadOutcome read(char* buffer, size_t size) = 0;
   /// True when input is there to read within `milliseconds`; false after that time, or when a
   /// signal comes first.

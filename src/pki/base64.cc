@@ -24,6 +24,7 @@ int valueOf(char c) { return kTable[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
+// An empty text decodes to no bytes.
 std::optional<std::string> decodeBase64(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
   std::string out;

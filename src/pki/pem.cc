@@ -79,6 +79,10 @@ std::optional<std::string> readBlock(LineCursor cursor, std::string_view label) 
 
 }  // namespace
 
+// A block is a line "-----BEGIN <label>-----", optional header lines ("Name: value"), a base64
+// body (blank lines and blanks inside it ignored) and a line "-----END <label>-----" with the
+// same label. Lines may end in LF, CRLF or CR, and blanks at their ends are ignored; text before
+// the block, and anything after it, is ignored.
 std::optional<std::string> firstPEMBlock(std::string_view text) {
   LineCursor cursor{text};
   std::string_view line;

@@ -144,6 +144,9 @@ KeyCheck checkDecoded(std::string_view answer) {
 
 }  // namespace
 
+// Three DER forms are taken: PKCS #1 RSA; PKCS #8 holding RSA, EC on a named P-224, P-256, P-384
+// or P-521 curve, Ed25519 or X25519; SEC 1 EC on one of the same named curves. Anything else
+// (other key types and curves, encrypted keys, certificates) is kNotPrivateKey.
 KeyCheck checkPrivateKey(std::string_view answer) {
   initOpenSsl();
   KeyCheck check = checkDecoded(answer);

@@ -7,6 +7,9 @@
 
 #include "pki/openssl_init.h"
 
+// Nothing is read, and OpenSSL is not touched, until the first verification. The hashed
+// directory is asked first, a file or two per verification; the bundle file, which holds every
+// root at once, is read only the first time the directory cannot complete a chain.
 TrustStore::TrustStore() = default;
 
 TrustStore::~TrustStore() { X509_STORE_free(store_); }

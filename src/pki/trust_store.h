@@ -6,10 +6,7 @@
 struct x509_store_st;
 
 /// The trusted certificates of OpenSSL's default locations (honouring SSL_CERT_DIR and
-/// SSL_CERT_FILE). Nothing is read, and OpenSSL is not touched, until the first verification; what
-/// is read then is kept for as long as the value lives. The hashed directory is asked first, a
-/// file or two per verification; the bundle file, which holds every root at once, is read only
-/// the first time the directory cannot complete a chain.
+/// SSL_CERT_FILE), read lazily at the first verification and kept while the value lives.
 class TrustStore {
  public:
   TrustStore();

@@ -17,6 +17,8 @@ char32_t folded(char32_t code) {
 
 }  // namespace
 
+// The Kelvin sign becomes k, Σ and ς become σ; ß stays ß, which only the full folding would turn
+// into ss. The result may be shorter or longer than the text.
 std::string foldCase(std::string_view text) {
   std::string result;
   result.reserve(text.size());
@@ -32,6 +34,9 @@ std::string foldCase(std::string_view text) {
   return result;
 }
 
+// Beyond A-Z only the Kelvin sign (into k) and the capital I with dot (into i) lower-case into
+// ASCII letters, and none of the words compared holds a k or an i. Case folding would not do: it
+// also turns the long s into s.
 std::string lowerASCII(std::string_view text) {
   std::string lowered(text);
   for (char& c : lowered) {

@@ -95,6 +95,10 @@ bool isPrinting(char32_t code) {
   return true;
 }
 
+// The escapes: \a \b \f \n \r \t \v for those controls, \xHH for other controls and for each
+// byte that is not valid UTF-8, \uHHHH or \UHHHHHHHH for the other characters that do not print
+// (blanks other than the ASCII space, format characters, private use, U+FFFE, U+FFFF).
+// Everything else, unassigned code points included, stands as it is.
 std::string escapeNonPrinting(std::string_view text, char quoteMark) {
   return escaped(text, quoteMark, true);
 }

@@ -5,18 +5,14 @@
 #include <string>
 #include <string_view>
 
-/// `text` with every character that does not print written as an escape: \a \b \f \n \r \t \v
-/// for those controls, \xHH for other controls and for each byte that is not valid UTF-8,
-/// \uHHHH or \UHHHHHHHH for the other characters that do not print (blanks other than the ASCII
-/// space, format characters, private use, U+FFFE, U+FFFF). `\` becomes `\\`, so no escape can be
-/// forged, and `quoteMark`, unless it is '\0', is preceded by `\`. Everything else, unassigned
-/// code points included, stands as it is.
+/// `text` with every character that does not print, and each byte that is not UTF-8, written as
+/// an escape; `\` becomes `\\` so no escape can be forged, and `quoteMark` (unless '\0') is
+/// preceded by `\`.
 std::string escapeNonPrinting(std::string_view text, char quoteMark = '\0');
 
-/// `text` as it may be printed back to the operator inside a message: every character that does
-/// not print, and each byte that is not valid UTF-8, takes the escape `escapeNonPrinting` gives
-/// it; every printing character, the backslash and quotes included, stands as it is. Text with
-/// nothing to escape comes back byte for byte.
+/// `text` as it may be printed back to the operator inside a message: what does not print is
+/// escaped as by `escapeNonPrinting`, every printing character (backslash and quotes included)
+/// stands as it is.
 std::string escapeForTerminal(std::string_view text);
 
 /// True when `code` prints: it is not a control, a blank other than the ASCII space, a format

@@ -71,6 +71,11 @@ size_t previousGrapheme(std::string_view text, size_t end) {
   return start;
 }
 
+// 0 for controls, combining and zero-width characters, the vowels and final consonants of
+// conjoining Hangul and what a zero-width joiner joins; 2 for wide and full-width characters,
+// emoji and the wide spacing marks; 1 for the rest (the other spacing marks and the prepended
+// concatenation marks included). A flag takes 2, an emoji with a skin tone 4, a family joined by
+// ZWJ 2. A byte that is not UTF-8 takes 1, as the U+FFFD it is shown as.
 int graphemeColumns(std::string_view cluster) {
   // Terminals give each code point of a cluster its own columns, a mark none: a skin-toned
   // emoji takes four, a flag two, a Devanagari vowel sign one more than its consonant. What a

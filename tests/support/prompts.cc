@@ -26,6 +26,8 @@ const std::string& answersTemplate(const Platform& platform) {
 
 }  // namespace
 
+// The prompt is the comment above the key in the built program's answers template, which is
+// read once per platform and process.
 std::string questionPrompt(const Platform& platform, std::string_view key, std::string_view field) {
   // The template is blocks parted by empty lines: the comments, then the key's line. The first
   // comment of a block is the question's prompt; a list's block has a comment per field.

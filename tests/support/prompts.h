@@ -10,9 +10,8 @@
 namespace test_support {
 
 /// The prompt of `key` (for a list, of `field` in its items; of its count question when `field`
-/// is empty) as `platform`'s interview prints it, white space around it removed: the comment above
-/// the key in the built program's answers template, which is read once per platform and process.
-/// Fails the current test and returns "" when the template has no such question.
+/// is empty) as `platform`'s interview prints it, white space around it removed. Fails the
+/// current test and returns "" when there is no such question.
 std::string questionPrompt(const Platform& platform, std::string_view key,
                            std::string_view field = "");
 

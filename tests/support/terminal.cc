@@ -177,6 +177,9 @@ bool TerminalSession::pump(int milliseconds) {
   return true;
 }
 
+// A process group of its own in the terminal's foreground; once resumed, the job gets the
+// terminal again. Returns 10 when the job ended without stopping, 11 when a signal ended it, 12
+// when it could not wait to be resumed.
 int asForegroundJob(const std::function<int()>& job, int resume) {
   // Handing the terminal to another process group from the session leader would stop the leader.
   signal(SIGTTOU, SIG_IGN);
@@ -203,6 +206,8 @@ int asForegroundJob(const std::function<int()>& job, int resume) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 11;
 }
 
+// The job's process group has no parent in the session; this process, the session leader, keeps
+// no descriptor but the terminal, so a pipe the job writes to ends when the job does.
 [[noreturn]] int asOrphanedJob(const std::function<void()>& job) {
   pid_t parent = fork();
   if (parent == 0) {

@@ -107,24 +107,19 @@ class TerminalSession {
   bool finished_ = false;
 };
 
-/// In the child of a TerminalSession: runs `job` in a process group of its own in the terminal's
-/// foreground, as a shell runs a command, so that the stop key stops it. Once stopped, writes
-/// "stopped\n" to the terminal, waits for one byte on the descriptor `resume`, gives the job the
-/// terminal again and continues it. Returns the job's exit status; 10 when it ended without
-/// stopping, 11 when a signal ended it, 12 when it could not wait to be resumed.
+/// In the child of a TerminalSession: runs `job` as a shell runs a foreground command, so that the
+/// stop key stops it; once stopped, writes "stopped\n" and continues it after one byte on
+/// `resume`. Returns the job's exit status, or 10, 11 or 12 for the failures listed at its code.
 int asForegroundJob(const std::function<int()>& job, int resume);
 
-/// In the child of a TerminalSession: runs `job` in a background process group whose parent has
-/// gone (an orphaned job, where every read of the terminal fails with EIO) while this process,
-/// the session leader, stays as the operator's shell would. The leader keeps no descriptor but
-/// the terminal, so a pipe the job writes to ends when the job does. Never returns: the leader
-/// waits until the session kills it.
+/// In the child of a TerminalSession: runs `job` as an orphaned background job, where every read
+/// of the terminal fails with EIO, while this process stays as the operator's shell would. Never
+/// returns: it waits until the session kills it.
 [[noreturn]] int asOrphanedJob(const std::function<void()>& job);
 
-/// In the child of a TerminalSession: runs `job` in a child process in a session of its own, so
-/// that the terminal is still its standard streams but no longer its controlling terminal (as
-/// `setsid -w` runs a command). Returns the job's exit status, or 128 and the signal's number
-/// when a signal ended it.
+/// In the child of a TerminalSession: runs `job` in a session of its own, where the terminal is its
+/// standard streams but not its controlling terminal (as `setsid -w` runs a command). Returns its
+/// exit status, or 128 plus the number of the signal that ended it.
 int inNewSession(const std::function<int()>& job);
 
 /// The argument vector and environment of the built program run with `launch`, ready for
