@@ -28,7 +28,7 @@ struct Program {
   /// Execute's copy of the words after the program's name, wiped once the command line is done
   /// with; null outside Execute.
   std::vector<std::string>* arguments = nullptr;
-  /// -o/--output, --username, --password and -u/--custom-super-user, as parsed.
+  /// The interview's flags, as parsed.
   InterviewFlags flags;
   /// Where each --password value was written among the words after the program's name.
   std::vector<cli::ArgumentPosition> passwordPositions;

@@ -283,7 +283,7 @@ CertificateCheck checkDecoded(std::string_view answer, std::string_view fqdn, Tr
 
 CertificateCheck checkCertificate(std::string_view answer, std::string_view fqdn,
                                   TrustStore& trust) {
-  initOpenSsl();
+  initOpenSSL();
   CertificateCheck check = checkDecoded(answer, fqdn, trust);
   // Failed parses and lookups leave entries on the thread's error queue; none of them matters
   // once the verdict is made.

@@ -2,4 +2,4 @@
 
 #include <openssl/crypto.h>
 
-void initOpenSsl() { OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr); }
+void initOpenSSL() { OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr); }

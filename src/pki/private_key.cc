@@ -148,7 +148,7 @@ KeyCheck checkDecoded(std::string_view answer) {
 // or P-521 curve, Ed25519 or X25519; SEC 1 EC on one of the same named curves. Anything else
 // (other key types and curves, encrypted keys, certificates) is kNotPrivateKey.
 KeyCheck checkPrivateKey(std::string_view answer) {
-  initOpenSsl();
+  initOpenSSL();
   KeyCheck check = checkDecoded(answer);
   // The forms that did not parse leave entries on the thread's error queue.
   ERR_clear_error();

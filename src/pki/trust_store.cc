@@ -16,7 +16,7 @@ TrustStore::~TrustStore() { X509_STORE_free(store_); }
 
 X509_STORE* TrustStore::store() {
   if (store_ != nullptr) return store_;
-  initOpenSsl();
+  initOpenSSL();
   store_ = X509_STORE_new();
   if (store_ == nullptr) throw std::bad_alloc();
   X509_LOOKUP* directory = X509_STORE_add_lookup(store_, X509_LOOKUP_hash_dir());

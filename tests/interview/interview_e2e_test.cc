@@ -1,4 +1,4 @@
-// The three interviews through the built program: answers piped in, the transcript of both
+// The interviews through the built program: answers piped in, the transcript of both
 // output streams and the written document compared byte for byte with the golden files, and one
 // run on a real pseudo-terminal. (The end of input at every line of a script is a fault test.)
 #include <gtest/gtest.h>
