@@ -1,5 +1,7 @@
 #include "interview/platforms.h"
 
+#include "document/layouts.h"
+
 namespace {
 
 // sic: intended

@@ -4,11 +4,13 @@
 
 #include <string_view>
 
-#include "document/config_data.h"
-#include "document/layouts.h"
 #include "interview/ask.h"
 #include "interview/flags.h"
 #include "pki/trust_store.h"
+
+// Only the modules that fill or render the record see its fields: a new field rebuilds them alone.
+struct ConfigData;
+struct Layout;
 
 /// Asks a platform's questions through `asking` and returns the filled record, with the defaults
 /// of the blocks the operator declined. Touches no file. Lets InputEnded through.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/config_data.h"
 #include "interview/ask.h"
 #include "interview/platforms.h"
 #include "interview/questions.h"
