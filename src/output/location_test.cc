@@ -16,6 +16,7 @@
 
 #include "output/testing/output_fixture.h"
 #include "support/files.h"
+#include "support/wait.h"
 #include "text/replace_all.h"
 
 namespace {
@@ -79,8 +80,7 @@ TEST_F(LocationTest, AProcessThatEndsWithoutDestructorsHasItsDirectoriesTakenBac
   close(pipeFDs[0]);
   waitpid(child, nullptr, 0);
   EXPECT_EQ(made, 'y');
-  for (int waited = 0; waited < 500 && fs::exists(root_ + "/made"); ++waited) usleep(10'000);
-  EXPECT_FALSE(fs::exists(root_ + "/made"));
+  EXPECT_TRUE(test_support::eventually([&] { return !fs::exists(root_ + "/made"); }));
 }
 
 TEST_F(LocationTest, ALaterPreparationLeavesTheEarlierOnesCleanupWhole) {

@@ -694,10 +694,10 @@ TEST(Cleanup, AKilledHelperDoesNotEndTheRun) {
   ASSERT_TRUE(run.waiting()) << run.terminal->output;
   // The helper takes hold of the directory it watches once the run has told it of it.
   std::vector<pid_t> helpers;
-  for (int waited = 0; waited < 1000 && helpers.empty(); ++waited) {
+  ASSERT_TRUE(eventually([&] {
     helpers = helpersUnder(dir.path, {run.terminal->pid()});
-    if (helpers.empty()) usleep(10'000);
-  }
+    return !helpers.empty();
+  }));
   ASSERT_EQ(helpers.size(), 1u);
   ASSERT_EQ(kill(helpers[0], SIGKILL), 0);
   ASSERT_TRUE(helpersGoneSoon(dir.path, {run.terminal->pid()}));
