@@ -500,8 +500,9 @@ SecretOutcome readSecretVariable(const std::string& name, SecretShape shape, std
 // given twice in one mapping; a key that is not a scalar; collections nested deeper than
 // mapping > sequence > mapping > scalar; syntax errors.
 AnswersOutcome parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* entries) {
-  if (bytes.size() > kMaxFileSize)
+  if (bytes.size() > kMaxFileSize) {
     return {AnswersFileError{.text = "the file is larger than 1 MiB"}};
+  }
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   if (size_t invalid = firstInvalidUTF8(bytes); invalid != std::string_view::npos) {
     return {errorAtOffset(bytes, invalid, "the file is not UTF-8")};
@@ -511,12 +512,13 @@ AnswersOutcome parseAnswers(std::string_view bytes, std::vector<AnswerEntry>* en
   while (!builder.done()) {
     Event event;
     AnswersFileError error;
-    bool taken = parser.next(event.get()) ? builder.take(event.get(), &error)
-                                          : (error = parser.error(bytes), false);
-    if (!taken) {
-      wipe(builder.root());
-      return {std::move(error)};
+    if (!parser.next(event.get())) {
+      error = parser.error(bytes);
+    } else if (builder.take(event.get(), &error)) {
+      continue;
     }
+    wipe(builder.root());
+    return {std::move(error)};
   }
   *entries = std::move(builder.root().entries);
   return {};

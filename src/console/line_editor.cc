@@ -27,6 +27,15 @@ constexpr size_t kControlStringLimit = 4096;
 // a sequence.
 constexpr auto kCursorReportWait = std::chrono::milliseconds(200);
 
+// The length of the control sequence (ESC [ ... final byte, a colour in a prompt) that `text`
+// starts with, to its end or to the end of `text`; 0 when it starts with none.
+size_t colourSequenceLength(std::string_view text) {
+  if (text.size() < 2 || text[0] != kESC || text[1] != '[') return 0;
+  size_t end = 2;
+  while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7E)) ++end;
+  return std::min(end + 1, text.size());
+}
+
 // One grapheme cluster of the line as the screen shows it: a byte that is not UTF-8 is shown as
 // U+FFFD, so that nothing typed can reach the terminal as a control.
 struct Glyph {
@@ -517,11 +526,9 @@ void LineEdit::measure() {
 void LineEdit::advance(Place* place, std::string_view text) const {
   const int width = read_.width;
   while (!text.empty()) {
-    if (text.size() > 1 && text[0] == kESC && text[1] == '[') {
-      // A colour sequence in the prompt takes no room.
-      size_t end = 2;
-      while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7E)) ++end;
-      text.remove_prefix(std::min(end + 1, text.size()));
+    // A colour sequence in the prompt takes no room.
+    if (size_t length = colourSequenceLength(text); length > 0) {
+      text.remove_prefix(length);
       continue;
     }
     Glyph g = glyphAt(text);
@@ -763,10 +770,7 @@ bool LineEdit::drawRows(std::string_view text, Rows* rows, size_t* drawn) const 
   size_t offset = 0;
   while (offset < text.size()) {
     std::string_view rest = text.substr(offset);
-    if (rest.size() > 1 && rest[0] == kESC && rest[1] == '[') {
-      size_t length = 2;
-      while (length < rest.size() && (rest[length] < 0x40 || rest[length] > 0x7E)) ++length;
-      length = std::min(length + 1, rest.size());
+    if (size_t length = colourSequenceLength(rest); length > 0) {
       rows->out.append(rest.substr(0, length));
       offset += length;
       continue;

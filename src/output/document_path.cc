@@ -75,3 +75,5 @@ std::string parentPath(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
+
+std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }

@@ -32,3 +32,6 @@ std::string joinPath(const std::string& directory, std::string_view name);
 
 /// The directory that holds the absolute `path` ("/" for the root and its entries).
 std::string parentPath(const std::string& path);
+
+/// The last element of the absolute `path`, after its last "/".
+std::string baseName(const std::string& path);

@@ -150,7 +150,7 @@ WriteOutcome placeDocument(OutputLocation& location, const WriteEnvironment& env
   }
   std::string file =
       deriveDocumentPath(location.absoluteOutput_, documentTimestamp(environment.clock())).file;
-  std::string name = file.substr(file.rfind('/') + 1);
+  std::string name = baseName(file);
   WriteOutcome outcome =
       placeFile(location.directory_.get(), location.path_, name, joinPath(directory, name), fill);
   if (outcome.ok()) location.keepMadeDirectories();
@@ -166,7 +166,7 @@ PreparedLocation prepareFileLocation(std::string_view filePath, const WriteEnvir
   PreparedLocation prepared = prepareDirectory(file, parentPath(file), environment, forgetSecrets);
   // A directory in the file's place would refuse the rename only after the interview.
   struct stat status;
-  std::string name = file.substr(file.rfind('/') + 1);
+  std::string name = baseName(file);
   if (prepared.location &&
       (name.empty() || (fstatat(prepared.location->directory_.get(), name.c_str(), &status,
                                 AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -178,7 +178,7 @@ PreparedLocation prepareFileLocation(std::string_view filePath, const WriteEnvir
 
 WriteOutcome writeFileBytes(OutputLocation& location, std::string_view bytes) {
   const std::string& file = location.absoluteOutput_;
-  std::string name = file.substr(file.rfind('/') + 1);
+  std::string name = baseName(file);
   WriteOutcome outcome =
       placeFile(location.directory_.get(), location.path_, name, file,
                 [bytes](int descriptor) { return posix::writeAll(descriptor, bytes); });

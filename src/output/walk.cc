@@ -37,14 +37,20 @@ bool withoutInheritedLists(int directory, mode_t mask) {
   return fchmod(directory, newDirectoryMode(mask)) == 0;
 }
 
-// For a file system without RENAME_NOREPLACE: the directory made under its name straight away,
-// announced once made; none with errno on failure.
-Descriptor makeUnderItsName(int parent, const std::string& name, mode_t mask, int sweeper,
-                            struct stat* status) {
-  umask(0);
+// Makes the directory `name` in `parent` with mode 0700 whatever the umask, which is set aside
+// for the one call (the program has one thread) and stored in `*mask`; false with errno on
+// failure.
+bool makeBare(int parent, const std::string& name, mode_t* mask) {
+  *mask = umask(0);
   int result = mkdirat(parent, name.c_str(), 0700);
-  umask(mask);
-  if (result != 0) return Descriptor();
+  umask(*mask);
+  return result == 0;
+}
+
+// Opens the directory `name` just made in `parent`, announces it to the sweeper as made, and
+// makes it private (withoutInheritedLists); none with errno on failure.
+Descriptor madePrivate(int parent, const std::string& name, mode_t mask, int sweeper,
+                       struct stat* status) {
   Descriptor directory(
       openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (directory.get() < 0 || fstat(directory.get(), status) != 0) return Descriptor();
@@ -57,7 +63,8 @@ Descriptor makeUnderItsName(int parent, const std::string& name, mode_t mask, in
 // it in `made`; -1 with errno on failure (EEXIST when something already holds the name). It is
 // made under a temporary name, announced to the sweeper beforehand, so that a run killed at any
 // moment leaves nothing the sweeper does not know of; it gets its name only once private, and
-// never takes the place of anything.
+// never takes the place of anything. A file system without RENAME_NOREPLACE gets it under its
+// name straight away.
 int makeDirectory(int parent, const std::string& name, int sweeper,
                   std::vector<MadeDirectory>* made) {
   SweeperNote note{.kind = 'T'};
@@ -65,27 +72,21 @@ int makeDirectory(int parent, const std::string& name, int sweeper,
   std::snprintf(note.temporary, sizeof note.temporary, "%s", temporary.c_str());
   std::snprintf(note.name, sizeof note.name, "%s", name.c_str());
   tell(sweeper, note, parent);
-  // The umask is set aside for the one call (the program has one thread); the mode is set
-  // exactly below.
-  mode_t mask = umask(0);
-  int result = mkdirat(parent, temporary.c_str(), 0700);
-  umask(mask);
-  if (result != 0) return -1;
+  mode_t mask;
+  if (!makeBare(parent, temporary, &mask)) return -1;
   auto fail = [&](int error) {
     unlinkat(parent, temporary.c_str(), AT_REMOVEDIR);
     errno = error;
     return -1;
   };
-  Descriptor directory(
-      openat(parent, temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat status;
-  if (directory.get() < 0 || fstat(directory.get(), &status) != 0) return fail(errno);
-  tell(sweeper, {.kind = 'M', .device = status.st_dev, .inode = status.st_ino});
-  if (!withoutInheritedLists(directory.get(), mask)) return fail(errno);
+  Descriptor directory = madePrivate(parent, temporary, mask, sweeper, &status);
+  if (directory.get() < 0) return fail(errno);
   if (renameat2(parent, temporary.c_str(), parent, name.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL) return fail(errno);
     if (unlinkat(parent, temporary.c_str(), AT_REMOVEDIR) != 0) return -1;
-    directory = makeUnderItsName(parent, name, mask, sweeper, &status);
+    if (!makeBare(parent, name, &mask)) return -1;
+    directory = madePrivate(parent, name, mask, sweeper, &status);
     if (directory.get() < 0) return -1;
   }
   made->push_back(

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace test_support {
 
@@ -15,25 +16,26 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   return condition();
 }
 
-long voluntarySwitches(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+namespace {
+
+// The number after `label` on its line of /proc/PID/`file`; -1 when it cannot be read.
+long procCounter(pid_t pid, const char* file, std::string_view label) {
+  std::ifstream counters("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(counters, line);) {
+    if (line.starts_with(label)) return std::stol(line.substr(label.size()));
   }
   return -1;
 }
+
+}  // namespace
+
+long voluntarySwitches(pid_t pid) { return procCounter(pid, "status", "voluntary_ctxt_switches:"); }
 
 bool wokenSince(pid_t pid, long before, long wakes, std::chrono::milliseconds limit) {
   return eventually([&] { return voluntarySwitches(pid) >= before + wakes; }, limit);
 }
 
-long bytesRead(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  for (std::string line; std::getline(io, line);) {
-    if (line.starts_with("rchar:")) return std::stol(line.substr(6));
-  }
-  return -1;
-}
+long bytesRead(pid_t pid) { return procCounter(pid, "io", "rchar:"); }
 
 bool readSince(pid_t pid, long before, size_t count, std::chrono::milliseconds limit) {
   return before >= 0 &&

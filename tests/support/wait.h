@@ -24,8 +24,7 @@ long voluntarySwitches(pid_t pid);
 
 /// Whether `pid` sleeps `wakes` more times than the `before` it had slept, within `limit`: a
 /// program that reads at a fixed period has then looked at its input since.
-bool wokenSince(pid_t pid, long before, long wakes,
-                std::chrono::milliseconds limit = kWaitLimit);
+bool wokenSince(pid_t pid, long before, long wakes, std::chrono::milliseconds limit = kWaitLimit);
 
 /// The bytes `pid` has read so far (rchar of /proc/PID/io); -1 when they cannot be read, as for
 /// a process that is not dumpable unless this one is root.
@@ -33,7 +32,6 @@ long bytesRead(pid_t pid);
 
 /// Whether `pid` reads `count` more bytes than the `before` it had read, within `limit`: the keys
 /// typed since are its own, no longer the terminal's.
-bool readSince(pid_t pid, long before, size_t count,
-               std::chrono::milliseconds limit = kWaitLimit);
+bool readSince(pid_t pid, long before, size_t count, std::chrono::milliseconds limit = kWaitLimit);
 
 }  // namespace test_support
