@@ -149,9 +149,9 @@ int runInterview(Program& program, const Platform& platform) {
     return 0;
   }
   AnswersFile file;
-  if (!flags.answersPath.empty() && !readAnswers(program, known, &file)) return 2;
   std::optional<AnswerBook> book;
   if (!flags.answersPath.empty()) {
+    if (!readAnswers(program, known, &file)) return 2;
     book.emplace(file, isatty(STDIN_FILENO) == 1);
   } else if (!flags.saveAnswersPath.empty()) {
     book.emplace();

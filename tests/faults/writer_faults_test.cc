@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <fstream>
@@ -277,6 +278,35 @@ TEST(WriterFaults, KilledJustAfterADirectoryIsMadeLeavesNothing) {
     EXPECT_EQ(ending.signal, SIGKILL) << ending.out << ending.err;
     EXPECT_TRUE(eventually([&] { return !fs::exists(made); })) << "left behind";
     fs::remove_all(made);
+  }
+}
+
+// A file system that refuses RENAME_NOREPLACE (EINVAL) gets each directory made under its own
+// name straight away: as private as the others, and nothing left under a temporary name.
+TEST(WriterFaults, DirectoriesAreMadeWhereRenamingWithoutReplacingIsRefused) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const fs::path made = dir.path / "made";
+  const std::string output = (made / "in" / "turn").string() + "/";
+  Ending ending = run(traced(
+      dir.path, output,
+      {"-qq", "-o", "/dev/null", "-e", "trace=renameat2", "-e", "inject=renameat2:error=EINVAL"}));
+  ASSERT_EQ(ending.status, 0) << ending.out << ending.err;
+  const mode_t mask = umask(0);
+  umask(mask);
+  const mode_t expected = ((0777 & ~mask) | 0700) & ~mode_t{0022};
+  // The two directories below `made` and the document: no temporary name is left.
+  std::vector<fs::path> paths = everythingUnder(made);
+  std::sort(paths.begin(), paths.end());
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths[0], made / "in");
+  EXPECT_EQ(paths[1], made / "in" / "turn");
+  EXPECT_TRUE(paths[2].filename().string().starts_with("config-")) << paths[2];
+  for (const fs::path& directory : {made, made / "in", made / "in" / "turn"}) {
+    struct stat status;
+    ASSERT_EQ(lstat(directory.c_str(), &status), 0) << directory;
+    EXPECT_TRUE(S_ISDIR(status.st_mode)) << directory;
+    EXPECT_EQ(status.st_mode & 07777, expected) << directory;
   }
 }
 
